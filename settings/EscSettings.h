@@ -1,0 +1,105 @@
+#pragma once
+// The settings record of the attached ESC: the fourteen parameters as the ESC
+// reported them, as the user edited them, the factory defaults, the option counts,
+// the custom values and the identification texts. Arrays are indexed by parameter
+// number 1..14; index 0 is unused so that numbers read the same everywhere.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace komba {
+
+constexpr int kParameterCount = 14;
+
+using ParamArray = std::array<int, kParameterCount + 1>;
+using ParamFlags = std::array<bool, kParameterCount + 1>;
+
+// Reply buffer sizes of the ESC commands that fill the record.
+constexpr size_t kDumpReplyLength = 17;     // 216, 210, 211, 212
+constexpr size_t kCustomReplyLength = 15;   // 245
+constexpr size_t kVersionReplyLength = 15;  // 215
+constexpr size_t kNameReplyLength = 13;     // 218
+constexpr size_t kChecksumReplyLength = 4;  // 208, 209
+
+class EscSettings {
+public:
+    ParamArray current{};
+    ParamArray edited{};
+    ParamArray defaults{};
+    ParamArray optionCount{};
+    ParamArray dialPosition{};
+    ParamFlags changed{};
+    bool unsaved = false;
+
+    int rotation = 0;  // 0 CW, 1 CCW, 4 unrecognised
+    std::string rotationText;
+    int rotationDefault = 0;
+    int rotationOptionCount = 0;
+
+    int extra8 = 0;         // byte 8 of the settings dump; neither shown nor written
+    int extra8Default = 0;  // byte 8 of the defaults dump
+
+    // Custom values in the order of the 245 reply: initial brake (value, second
+    // byte), neutral range (value, second byte), boost start RPM, turbo timing,
+    // boost timing, brake strength, drag brake (high, low each).
+    std::array<uint8_t, 14> custom{};
+    // Default custom pairs from 212 bytes 1..12: initial brake, boost start RPM,
+    // turbo timing, boost timing, brake strength, drag brake.
+    std::array<uint8_t, 12> customDefault{};
+    // 212 bytes 1..15 as received.
+    std::array<uint8_t, 15> identifiers{};
+    uint8_t productId = 0;
+    uint8_t lotId1 = 0;
+    uint8_t lotId2 = 0;
+    uint8_t productIdHigh = 0;
+    uint8_t productIdLow = 0;
+
+    std::string versionText;
+    std::string firmwareName;
+    int profile = 0;        // 0 none, 1..7 by firmware name, 3 or 9 for "ccc1"
+    int versionMarker = 0;  // 35 or 0
+    std::string checksum1Text;
+    std::string checksum2Text;
+    std::string temperatureText;
+    std::string voltageText;
+
+    // Decoders of the command replies. Each reads a buffer of at least the reply
+    // length of its command (bytes that did not arrive are whatever the caller's
+    // zero-filled buffer held).
+    void DecodeSettings(const uint8_t* reply216);        // current, rotation, extra8
+    void DecodeDefaults(const uint8_t* reply210);        // defaults, rotationDefault
+    void DecodeOptionCounts(const uint8_t* reply211);    // optionCount, rotationOptionCount
+    void DecodeCustom(const uint8_t* reply245);          // custom
+    void DecodeCustomDefaults(const uint8_t* reply212);  // customDefault, ids
+    void DecodeVersionMarker(const uint8_t* reply215);   // versionMarker only
+    void DecodeVersionText(const uint8_t* reply215);     // versionText only
+    void DecodeFirmwareName(const uint8_t* reply218, bool internalMode);  // name, profile
+    // 208 or 209: true and the text stored when the reply is valid; "ccc1" from
+    // 209 sets the profile to 3 in internal mode and 9 otherwise.
+    bool DecodeChecksum(uint8_t command, const uint8_t* reply, bool internalMode);
+
+    void AdoptCurrent();
+    void AdoptDefaults();
+    void ToggleRotation();
+    // The custom editor's choice, e.g. "55%", " 7%", "20Deg", "7000RPM".
+    void SetCustomFromText(int n, const std::string& text);
+    void ResetCustom(int n);
+    void ClearEditMarks();  // changed flags, dial positions and unsaved
+
+    // True when parameter n has a custom rule, its count is the full count and its
+    // edited option is the custom option.
+    bool IsCustom(int n) const;
+    // The custom value v of parameter n (high*256+low, or the single byte).
+    int CustomValue(int n) const;
+    // The two custom bytes sent in the 4-byte write frame of parameter n.
+    std::array<uint8_t, 2> CustomBytes(int n) const;
+    // The option code written for parameter n: edited - 1 (at least 0), the
+    // character code for the voltage cut-off.
+    uint8_t WriteCode(int n) const;
+};
+
+// Rotation text for a rotation value: "CW", "CCW" or "".
+std::string RotationText(int rotation);
+
+}  // namespace komba
