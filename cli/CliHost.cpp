@@ -1,0 +1,51 @@
+#include "cli/CliHost.h"
+
+#include <unistd.h>
+
+#include <cctype>
+
+namespace komba {
+
+CliHost::CliHost(bool assumeYes, bool trace, std::FILE* in, std::FILE* err)
+    : assumeYes_(assumeYes), trace_(trace), in_(in), err_(err) {}
+
+void CliHost::Message(const std::string& text, const std::string& caption) {
+    messages_.push_back(text);
+    if (caption.empty()) {
+        std::fprintf(err_, "%s\n", text.c_str());
+    } else {
+        std::fprintf(err_, "%s: %s\n", caption.c_str(), text.c_str());
+    }
+    std::fflush(err_);
+}
+
+bool CliHost::AskYesNo(const std::string& text, const std::string& caption) {
+    const std::string prefix = caption.empty() ? "" : caption + ": ";
+    if (assumeYes_) {
+        std::fprintf(err_, "%s%s yes (--yes)\n", prefix.c_str(), text.c_str());
+        return true;
+    }
+    if (in_ == nullptr || !isatty(fileno(in_))) {
+        std::fprintf(err_, "%s%s no (not a terminal; --yes answers yes)\n", prefix.c_str(),
+                     text.c_str());
+        return false;
+    }
+    std::fprintf(err_, "%s%s [y/N] ", prefix.c_str(), text.c_str());
+    std::fflush(err_);
+    char line[64] = {0};
+    if (std::fgets(line, sizeof line, in_) == nullptr) return false;
+    const char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    return std::tolower(static_cast<unsigned char>(*p)) == 'y';
+}
+
+void CliHost::Trace(const std::string& line) {
+    if (!trace_) return;
+    // Trace lines carry the line breaks of the debugger output; one per line here.
+    size_t b = line.find_first_not_of("\r\n ");
+    if (b == std::string::npos) return;
+    size_t e = line.find_last_not_of("\r\n ");
+    std::fprintf(err_, "trace: %s\n", line.substr(b, e - b + 1).c_str());
+}
+
+}  // namespace komba

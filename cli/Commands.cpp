@@ -1,0 +1,236 @@
+#include "cli/Commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "cli/CliHost.h"
+#include "cli/Json.h"
+#include "cli/SettingsReport.h"
+#include "link/ConnectionMonitor.h"
+#include "link/EscPort.h"
+#include "link/discovery/PortDiscovery.h"
+#include "settings/flows/SettingsFlows.h"
+
+namespace komba {
+
+namespace {
+
+std::string Dirname(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string AssetFolder(const CliOptions& o, const char* executablePath) {
+    std::string dir = o.assets;
+    if (dir.empty()) {
+        char buf[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : executablePath;
+        dir = Dirname(exe) + "/assets";
+    }
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::unique_ptr<PortFinder> MakeFinder() {
+    const char* sys = std::getenv("KOMBA_SYSFS_ROOT");
+    const char* dev = std::getenv("KOMBA_DEV_ROOT");
+    return MakePlatformPortFinder(sys ? sys : "/sys", dev ? dev : "/dev");
+}
+
+// Open errors that waiting will not cure.
+bool IsLastingPortError(PortErrorKind kind) {
+    return kind == PortErrorKind::PermissionDenied || kind == PortErrorKind::Busy ||
+           kind == PortErrorKind::NotSerial || kind == PortErrorKind::NotFound;
+}
+
+enum class Connection { Ready, Declined, Failed };
+
+// Runs the monitor's ticks every 500 ms, as the window does, until the ESC is
+// identified and its settings view would show.
+Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portGiven,
+                   std::FILE* err) {
+    const Clock& clock = DefaultClock();
+    const int64_t deadline = clock.NowMs() + static_cast<int64_t>(o.timeoutSeconds * 1000);
+    if (!portGiven) link.DiscoverPort();
+    link.StartMonitor();
+    while (true) {
+        const int64_t tickStart = clock.NowMs();
+        if (host.timerRunning()) OnMonitorTick(link);
+        const MonitorState& m = link.monitor;
+        if (m.viewState == 2 && !m.escNotReady) return Connection::Ready;
+        if (m.connectAnswer == ConnectDeclined) return Connection::Declined;
+        if (!host.timerRunning()) {
+            if (link.escMode == kModeCard) {
+                std::fprintf(err,
+                             "A program card (%s) is attached, not an ESC: this command needs "
+                             "an ESC.\n",
+                             m.cardKind == 3 ? "LED" : "LCD");
+            } else {
+                std::fprintf(err,
+                             "The ESC answers busy: it is waiting for a firmware update "
+                             "(the window's UPDATE FIRMWARE).\n");
+            }
+            return Connection::Failed;
+        }
+        const PortError& pe = link.channel.LastError();
+        if (!link.channel.IsOpen() && portGiven && IsLastingPortError(pe.kind)) {
+            std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
+            return Connection::Failed;
+        }
+        if (clock.NowMs() >= deadline) {
+            if (link.port.path.empty()) {
+                PortError none;
+                none.kind = PortErrorKind::NoPort;
+                std::fprintf(err, "%s\n", DescribePortError(none).c_str());
+            } else if (pe.kind != PortErrorKind::None) {
+                std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
+            } else if (m.identified > 0 && link.settings.profile == 0 && m.viewState == 0) {
+                std::fprintf(err, "The ESC on %s was identified but is not open for "
+                             "programming.\n", link.port.path.c_str());
+            } else {
+                std::fprintf(err,
+                             "No ESC became ready on %s within %g s: check that it is "
+                             "powered and connected.\n",
+                             link.port.path.c_str(), o.timeoutSeconds);
+            }
+            return Connection::Failed;
+        }
+        clock.SleepMs(tickStart + kMonitorPeriodMs - clock.NowMs());
+    }
+}
+
+int Ports(std::FILE* out) {
+    std::unique_ptr<PortFinder> finder = MakeFinder();
+    std::vector<BridgeInfo> bridges = finder->Bridges();
+    if (bridges.empty()) std::fprintf(out, "No CP210x bridge found.\n");
+    for (const BridgeInfo& b : bridges) {
+        std::fprintf(out, "VID %04X  PID %04X  serial %-20s  %s\n", b.vendorId, b.productId,
+                     b.serial.empty() ? "(none)" : b.serial.c_str(),
+                     b.hasPort ? b.port.path.c_str() : "(no port)");
+    }
+    PortLocation location;
+    finder->Discover(location);
+    std::fprintf(out, "\nDiscovery report:\n%s", finder->Report().c_str());
+    if (!finder->Report().empty() && finder->Report().back() != '\n') std::fputc('\n', out);
+    return kExitOk;
+}
+
+int FlowFailure(const FlowResult& r, std::FILE* err) {
+    switch (r.outcome) {
+        case FlowOutcome::Done:
+            return kExitOk;
+        case FlowOutcome::NoPort:
+            std::fprintf(err, "%s\n", DescribePortError(r.portError).c_str());
+            return kExitUsage;
+        case FlowOutcome::Declined:
+            std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No); "
+                              "it was acknowledged instead. Run again with --yes to connect.\n");
+            return kExitFailed;
+        default:
+            return kExitFailed;  // the flow showed its message
+    }
+}
+
+bool ReadFile(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+}  // namespace
+
+int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, std::FILE* err) {
+    if (o.command == "help") {
+        std::fputs(kUsage, out);
+        return kExitOk;
+    }
+    if (o.command == "ports") return Ports(out);
+
+    // Check a backup before touching the ESC.
+    JsonValue backup;
+    if (!o.fromFile.empty()) {
+        std::string text, error;
+        if (!ReadFile(o.fromFile, text)) {
+            std::fprintf(err, "Cannot read %s.\n", o.fromFile.c_str());
+            return kExitUsage;
+        }
+        if (!ParseJson(text, backup, error)) {
+            std::fprintf(err, "%s is not a settings backup: %s.\n", o.fromFile.c_str(),
+                         error.c_str());
+            return kExitUsage;
+        }
+    }
+
+    CliHost host(o.yes, o.trace, stdin, err);
+    CEscPort port;
+    std::unique_ptr<PortFinder> finder;
+    const bool portGiven = !o.port.empty();
+    if (!portGiven) finder = MakeFinder();
+    EscLink link(port, host, finder.get());
+    link.internalMode = FileExists(AssetFolder(o, executablePath) + "data.data");
+    if (portGiven) link.port.path = o.port;
+
+    Connection c = Connect(link, host, o, portGiven, err);
+    if (c == Connection::Failed) return kExitUsage;
+    if (c == Connection::Declined) {
+        if (o.command == "info") {
+            std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No).\n");
+            return kExitFailed;
+        }
+        return FlowFailure(ReadSettings(link), err);
+    }
+
+    if (o.command == "info") {
+        if (o.json) {
+            std::fputs(SettingsToJson(link.settings).Write().c_str(), out);
+        } else {
+            std::fputs(IdentificationText(link.settings).c_str(), out);
+        }
+        return kExitOk;
+    }
+
+    FlowResult read = ReadSettings(link);
+    if (read.outcome != FlowOutcome::Done) return FlowFailure(read, err);
+
+    if (o.command == "read") {
+        if (o.json) {
+            std::fputs(SettingsToJson(link.settings).Write().c_str(), out);
+        } else {
+            std::fputs(IdentificationText(link.settings).c_str(), out);
+            std::fputs("\n", out);
+            std::fputs(ParametersTable(link.settings).c_str(), out);
+        }
+        return kExitOk;
+    }
+
+    // send
+    std::string error;
+    if (!o.fromFile.empty() && !ApplyBackup(link.settings, backup, error)) {
+        std::fprintf(err, "%s: %s.\n", o.fromFile.c_str(), error.c_str());
+        return kExitFailed;
+    }
+    if (!ApplyEdits(link.settings, o, error)) {
+        std::fprintf(err, "%s; nothing was written.\n", error.c_str());
+        return kExitFailed;
+    }
+    FlowResult sent = SendSettings(link);
+    if (sent.outcome != FlowOutcome::Done) return FlowFailure(sent, err);
+    std::fputs(ParametersTable(link.settings).c_str(), out);
+    return kExitOk;
+}
+
+}  // namespace komba

@@ -1,0 +1,133 @@
+#include "cli/Options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace komba {
+
+const char* const kUsage =
+    "usage: komba [--port PATH] [--assets DIR] [--timeout SECONDS] [--yes] [--trace] COMMAND "
+    "[ARGS]\n"
+    "  ports            the CP210x bridges found, the port each maps to, and the discovery "
+    "report\n"
+    "  info  [--json]   connect, print the identification and the live values\n"
+    "  read  [--json]   connect, run the read command, print the 14 parameters and the motor "
+    "rotation\n"
+    "  send  [--set KEY=OPTION]... [--custom KEY=VALUE]... [--rotation CW|CCW] [--defaults]\n"
+    "        [--from FILE]\n"
+    "                   connect, read, apply the edits to the edited values, run the send "
+    "command\n"
+    "KEY is a parameter number 1 to 14 or its key (ABS, PAC3, ...); OPTION is 1-based.\n"
+    "--from FILE takes the options, custom values and rotation from a `read --json` file.\n"
+    "The port can also be given by the environment variable KOMBA_PORT.\n";
+
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseAssignment(const std::string& text, const char* option,
+                     std::vector<std::pair<std::string, int>>& out, std::string& error) {
+    size_t eq = text.find('=');
+    int value = 0;
+    if (eq == std::string::npos || eq == 0 || !ParseInt(text.substr(eq + 1), value)) {
+        error = std::string(option) + " needs KEY=NUMBER, got '" + text + "'";
+        return false;
+    }
+    out.emplace_back(text.substr(0, eq), value);
+    return true;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string& error) {
+    if (const char* env = std::getenv("KOMBA_PORT")) o.port = env;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--port") {
+            if (!value(o.port)) return false;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return false;
+        } else if (a == "--timeout") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.timeoutSeconds = std::strtod(v.c_str(), &end);
+            if (*end != '\0' || !(o.timeoutSeconds > 0) || o.timeoutSeconds > 3600) {
+                error = "--timeout needs a number of seconds, got '" + v + "'";
+                return false;
+            }
+        } else if (a == "--yes") {
+            o.yes = true;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--set") {
+            if (!value(v) || !ParseAssignment(v, "--set", o.sets, error)) return false;
+        } else if (a == "--custom") {
+            if (!value(v) || !ParseAssignment(v, "--custom", o.customs, error)) return false;
+        } else if (a == "--rotation") {
+            if (!value(v)) return false;
+            for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (v != "CW" && v != "CCW") {
+                error = "--rotation needs CW or CCW";
+                return false;
+            }
+            o.rotation = v;
+        } else if (a == "--defaults") {
+            o.defaults = true;
+        } else if (a == "--from") {
+            if (!value(o.fromFile)) return false;
+        } else if (a == "--help" || a == "-h") {
+            o.command = "help";
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (o.command.empty()) {
+            o.command = a;
+        } else {
+            error = "unexpected argument " + a;
+            return false;
+        }
+    }
+    if (o.command.empty()) {
+        error = "no command given";
+        return false;
+    }
+    if (o.command != "ports" && o.command != "info" && o.command != "read" &&
+        o.command != "send" && o.command != "help") {
+        error = "unknown command " + o.command;
+        return false;
+    }
+    const bool editing = !o.sets.empty() || !o.customs.empty() || !o.rotation.empty() ||
+                         o.defaults || !o.fromFile.empty();
+    if (editing && o.command != "send") {
+        error = "--set, --custom, --rotation, --defaults and --from belong to send";
+        return false;
+    }
+    if (o.json && o.command != "info" && o.command != "read") {
+        error = "--json belongs to info and read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace komba

@@ -1,0 +1,30 @@
+#pragma once
+// The command line of `komba`.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace komba {
+
+struct CliOptions {
+    std::string port;    // --port or KOMBA_PORT; empty: discover
+    std::string assets;  // --assets; empty: beside the executable
+    double timeoutSeconds = 10;
+    bool yes = false;
+    bool trace = false;
+    std::string command;  // ports, info, read, send
+    bool json = false;
+    // send
+    std::vector<std::pair<std::string, int>> sets;     // KEY=OPTION
+    std::vector<std::pair<std::string, int>> customs;  // KEY=VALUE
+    std::string rotation;                              // "", "CW", "CCW"
+    bool defaults = false;
+    std::string fromFile;
+};
+
+extern const char* const kUsage;
+
+// Parses argv[1..]; false with a message on a usage error.
+bool ParseOptions(int argc, const char* const* argv, CliOptions& out, std::string& error);
+
+}  // namespace komba

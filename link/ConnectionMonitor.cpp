@@ -1,0 +1,270 @@
+#include "link/ConnectionMonitor.h"
+
+#include "settings/ValueTexts.h"
+
+namespace komba {
+
+namespace {
+
+void ShowCard(EscLink& link, int kind, const char* text) {
+    MonitorState& m = link.monitor;
+    if (text != nullptr) m.cardText = text;
+    m.cardKind = kind;
+    link.StopMonitor();
+    m.failCount = 0;
+    link.escMode = kModeCard;
+    link.host.ShowSettingsControls(false);
+    link.host.ShowControl(kFirmwareButton, true);
+    link.host.Redraw();
+}
+
+void OnBusy(EscLink& link) {
+    MonitorState& m = link.monitor;
+    ++m.busyCount;
+    Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
+    if (m.busyCount == 3) {
+        m.busyCount = 0;
+        link.StopMonitor();
+        m.failCount = 0;
+        link.escMode = kModeEsc;
+        link.host.ShowSettingsControls(false);
+        link.host.ShowControl(kFirmwareButton, true);
+        link.host.Redraw();
+    }
+}
+
+// Status 214 while no view is shown: the ESC waits for the user's consent.
+void OnWaiting(EscLink& link) {
+    MonitorState& m = link.monitor;
+    m.busyCount = 0;
+    ++m.waitCount;
+    if (m.connectAnswer == ConnectYes) {
+        m.connectAnswer = ConnectNotAsked;
+        Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
+        m.poll.SwitchOn();
+    } else if (m.connectAnswer == ConnectNo) {
+        m.connectAnswer = ConnectDeclined;
+        link.escMode = kModeEsc;
+        m.failCount = 0;
+        link.host.ShowSettingsControls(false);
+        link.host.ShowControl(kReadButton, true);
+        link.host.ShowControl(kFirmwareButton, true);
+        link.host.Redraw();
+    }
+    // Asked once, at the third waiting status; acted on at the next one.
+    if (m.waitCount == 3) {
+        link.StopMonitor();
+        bool yes = link.host.AskYesNo("Connect ESC?", "");
+        m.connectAnswer = yes ? ConnectYes : ConnectNo;
+        link.StartMonitor();
+    }
+}
+
+void RefreshLiveValues(EscLink& link) {
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    Exchange(link.channel, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
+    s.temperatureText = TemperatureMonitorText(r.temperature[1]);
+    Exchange(link.channel, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
+    s.voltageText = VoltageText(r.voltage[1]);
+    link.host.SetPanelTexts(s.temperatureText, s.voltageText);
+}
+
+void IdleBranch(EscLink& link) {
+    MonitorState& m = link.monitor;
+    if (!link.channel.IsOpen()) {
+        link.DiscoverPort();
+        return;
+    }
+    uint8_t code = m.poll.Next(false);
+    if (!Exchange(link.channel, code, link.replies.poll.data(), 2, kShortReplyMs)) {
+        link.DiscoverPort();
+        return;
+    }
+    const uint8_t st = link.replies.poll[1];
+    if (st == status::kCardLed) ShowCard(link, 3, "LED");
+    if (st == status::kCardLcdIdle) ShowCard(link, 7, "LCD");
+
+    bool confirmed = false;
+    switch (st) {
+        case status::kReady:
+            link.escSeen = true;
+            link.escMode = kModeEsc;
+            m.busyCount = 0;
+            m.poll.OnReady();
+            confirmed = ConfirmProgramming(link.channel);
+            break;
+        case status::kBusy:
+            OnBusy(link);
+            break;
+        case status::kStopAlternating:
+            m.poll.OnStopAlternating();
+            break;
+        case status::kWaiting:
+            OnWaiting(link);
+            break;
+        default:
+            break;
+    }
+    if (confirmed) {
+        IdentifyEsc(link);
+        m.identified = 1;
+    }
+}
+
+// Returns false when nothing else may happen in this tick.
+bool IdentifiedBranch(EscLink& link) {
+    MonitorState& m = link.monitor;
+    EscSettings& s = link.settings;
+    Host& host = link.host;
+    if (!link.channel.IsOpen()) {
+        m.poll.SwitchOn();
+        if (++m.failCount > kMaxFailedOpens) {
+            m.failCount = 0;
+            if (m.viewState != 0) LoseEsc(link, 0);
+        }
+        link.DiscoverPort();
+        return true;
+    }
+    uint8_t code = m.poll.Next(true);
+    if (!Exchange(link.channel, code, link.replies.poll.data(), 3, kShortReplyMs)) {
+        m.poll.SwitchOn();
+        if (++m.failCount > kMaxMissedPolls) {
+            m.failCount = 0;
+            if (m.viewState != 0) LoseEsc(link, s.profile);
+        }
+        return true;
+    }
+    const uint8_t st = link.replies.poll[1];
+    const bool connectedMark = link.replies.poll[2] == status::kConnectedMark;
+
+    if (st == status::kCardLed) ShowCard(link, 3, nullptr);
+    if (st == status::kCardLcdConnected) ShowCard(link, 7, nullptr);
+    if (st == status::kBusy) OnBusy(link);
+
+    if (st == status::kWaiting && connectedMark) {
+        link.channel.Purge();
+        if (m.viewState != 0) {
+            Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2,
+                     kShortReplyMs);
+        } else {
+            OnWaiting(link);
+        }
+    }
+
+    if (st == status::kReady && connectedMark) {
+        m.poll.OnReady();
+        m.failCount = 0;
+        if (s.profile == 9) {
+            // Identified but not opened for programming: no settings view.
+            m.poll.SwitchOn();
+            if (m.viewState != 0) {
+                m.viewState = 0;
+                s.versionMarker = 0;
+                m.previousProfile = 9;
+                s.profile = 0;
+                m.identified = 0;
+                host.ApplyOptionCounts(s);
+                host.ShowControl(kOnlineUpdateButton, false);
+                host.ShowSettingsControls(false);
+                link.escPresent = false;
+                host.SetEscPresent(false);
+                host.ShowControl(kProgressBar, false);
+                host.Redraw();
+            }
+            return false;
+        }
+        if (m.escNotReady) {
+            m.escNotReady = false;
+            if (!link.firmwareFinalStage) host.Redraw();
+        }
+        if (m.viewState == 0) {
+            m.viewState = 2;
+            link.escPresent = true;
+            host.SetEscPresent(true);
+            host.ShowSettingsControls(true);
+            host.ShowControl(kCloseButton, true);
+            for (int id = kHomeButton; id <= kFirmwareButton; ++id) host.ShowControl(id, true);
+            host.ShowProfileControls(s.profile);
+            host.ApplyOptionCounts(s);
+            if (!link.firmwareFinalStage) host.Redraw();
+        }
+        RefreshLiveValues(link);
+        return true;
+    }
+
+    // Anything but the ready status: the ESC is there but not ready.
+    m.poll.SwitchOn();
+    if (!m.escNotReady) {
+        host.ShowControl(kProgressBar, false);
+        host.Redraw();
+    }
+    m.escNotReady = true;
+    return true;
+}
+
+}  // namespace
+
+void IdentifyEsc(EscLink& link) {
+    EscChannel& ch = link.channel;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    Exchange(ch, cmd::kVersion, r.version.data(), 15, kVersionMonitorReplyMs);
+    s.DecodeVersionMarker(r.version.data());
+    Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
+    s.DecodeSettings(r.settings.data());
+    s.AdoptCurrent();
+    Exchange(ch, cmd::kCustom, r.custom.data(), 15, kShortReplyMs);
+    s.DecodeCustom(r.custom.data());
+    Exchange(ch, cmd::kVersion, r.version.data(), 15, kVersionMonitorReplyMs);
+    s.DecodeVersionText(r.version.data());
+    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
+    s.DecodeFirmwareName(r.name.data(), link.internalMode);
+    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
+    s.DecodeDefaults(r.defaults.data());
+    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
+    s.DecodeOptionCounts(r.counts.data());
+    link.host.ApplyOptionCounts(s);
+    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
+    s.DecodeCustomDefaults(r.identifiers.data());
+    RefreshLiveValues(link);
+    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
+    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
+}
+
+void LoseEsc(EscLink& link, int previousProfile) {
+    MonitorState& m = link.monitor;
+    EscSettings& s = link.settings;
+    m.viewState = 0;
+    s.versionText.clear();
+    s.firmwareName.clear();
+    s.versionMarker = 0;
+    m.previousProfile = previousProfile;
+    s.profile = 0;
+    m.identified = 0;
+    link.host.ApplyOptionCounts(s);
+    link.host.ShowSettingsControls(false);
+    link.host.ShowControl(kOnlineUpdateButton, false);
+    link.escPresent = false;
+    link.host.SetEscPresent(false);
+    link.host.Redraw();
+}
+
+void OnMonitorTick(EscLink& link) {
+    MonitorState& m = link.monitor;
+    link.channel.OpenMonitor(link.port);
+    link.replies.Clear();
+    bool goOn = true;
+    if (m.identified == 0) IdleBranch(link);
+    if (m.identified > 0) goOn = IdentifiedBranch(link);
+    link.channel.Close();
+    if (goOn && m.identified > 0 && link.settings.profile != m.previousProfile) {
+        link.host.LayoutForProfile(link.settings.profile);
+        m.previousProfile = link.settings.profile;
+    }
+}
+
+}  // namespace komba

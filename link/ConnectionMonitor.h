@@ -1,0 +1,22 @@
+#pragma once
+// The connection monitor: one tick every 500 ms opens the port, makes one poll
+// exchange and whatever its answer calls for (identification, live values, the
+// "Connect ESC?" question), and closes the port again.
+#include "link/EscLink.h"
+
+namespace komba {
+
+constexpr int kMonitorPeriodMs = 500;
+// Failed polls and failed opens after which an identified ESC counts as gone.
+constexpr int kMaxMissedPolls = 3;
+constexpr int kMaxFailedOpens = 5;
+
+void OnMonitorTick(EscLink& link);
+
+// The identification that follows a confirmed programming request.
+void IdentifyEsc(EscLink& link);
+
+// The ESC has gone: the view is taken down and the identification forgotten.
+void LoseEsc(EscLink& link, int previousProfile);
+
+}  // namespace komba

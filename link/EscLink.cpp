@@ -1,0 +1,26 @@
+#include "link/EscLink.h"
+
+#include "link/discovery/PortDiscovery.h"
+
+namespace komba {
+
+EscLink::EscLink(EscChannel& c, Host& h, PortFinder* f) : channel(c), host(h), finder(f) {}
+
+void EscLink::DiscoverPort() {
+    if (finder == nullptr) return;
+    finder->Discover(port);
+}
+
+void EscLink::StartMonitor() {
+    monitor.timerRunning = true;
+    host.StartTimer();
+    Trace("\nTimer: started");
+}
+
+void EscLink::StopMonitor() {
+    monitor.timerRunning = false;
+    host.StopTimer();
+    Trace("\nTimer: Stop");
+}
+
+}  // namespace komba

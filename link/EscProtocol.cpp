@@ -1,0 +1,73 @@
+#include "link/EscProtocol.h"
+
+namespace komba {
+
+bool Exchange(EscChannel& channel, const uint8_t* frame, size_t frameLength, uint8_t* reply,
+              size_t replyLength, int replyTimeoutMs) {
+    channel.Purge();
+    if (!channel.Write(frame, frameLength)) return false;
+    return channel.Read(reply, replyLength, replyTimeoutMs);
+}
+
+bool Exchange(EscChannel& channel, uint8_t command, uint8_t* reply, size_t replyLength,
+              int replyTimeoutMs) {
+    return Exchange(channel, &command, 1, reply, replyLength, replyTimeoutMs);
+}
+
+uint8_t PollAlternation::Next(bool identified) {
+    if (next_ == kMain) {
+        last_ = kMain;
+        if (on_) next_ = kAlternate;
+        return cmd::kPoll;
+    }
+    last_ = kAlternate;
+    if (on_) next_ = kMain;
+    return identified ? cmd::kPollConnectedAlt : cmd::kPollIdleAlt;
+}
+
+void PollAlternation::OnReady() {
+    on_ = false;
+    next_ = last_ == kAlternate ? kAlternate : kMain;
+}
+
+void PollAlternation::OnStopAlternating() {
+    on_ = false;
+    next_ = kAlternate;
+}
+
+bool ConfirmProgramming(EscChannel& channel) {
+    uint8_t reply[2] = {0, 0};
+    for (int i = 0; i < 3; ++i) {
+        Exchange(channel, cmd::kConfirm, reply, sizeof reply, kShortReplyMs);
+    }
+    return reply[1] == status::kConfirmed;
+}
+
+WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxTries,
+                            uint8_t* dump17, int* triesUsed) {
+    const uint8_t frame[4] = {item.command, item.code, item.customHigh, item.customLow};
+    const size_t frameLength = item.withCustom ? 4 : 2;
+    const size_t ackLength = item.withCustom ? 5 : 3;
+    int tries = 0;
+    auto done = [&](WriteOutcome outcome) {
+        if (triesUsed) *triesUsed = tries;
+        return outcome;
+    };
+    while (tries < maxTries) {
+        // Until acknowledged: the acknowledgement's last byte is 3.
+        uint8_t ack[5] = {0, 0, 0, 0, 0};
+        ++tries;
+        // A reply that did not arrive in full proves nothing: an old byte left in
+        // a buffer must never pass for an acknowledgement or a verified value.
+        bool acked = Exchange(channel, frame, frameLength, ack, ackLength, item.ackTimeoutMs);
+        if (channel.Vanished()) return done(WriteOutcome::PortLost);
+        if (!acked || ack[ackLength - 1] != 3) continue;
+
+        bool dumped = Exchange(channel, cmd::kSettings, dump17, item.dumpLength, kShortReplyMs);
+        if (channel.Vanished()) return done(WriteOutcome::PortLost);
+        if (dumped && dump17[item.dumpByte] == item.code) return done(WriteOutcome::Written);
+    }
+    return done(WriteOutcome::GaveUp);
+}
+
+}  // namespace komba

@@ -1,0 +1,203 @@
+#include "settings/flows/SettingsFlows.h"
+
+#include <cstdio>
+
+#include "settings/ParameterCatalogue.h"
+#include "settings/ValueTexts.h"
+
+namespace komba {
+
+namespace {
+
+// Parameters in the order the send writes them, after the motor rotation.
+constexpr int kSendOrder[] = {2, 1, 3, 4, 7, 5, 6, 9, 8, 10, 11, 12, 13, 14};
+constexpr int kRotationDumpByte = 12;
+constexpr size_t kRotationDumpLength = 13;
+
+// Shared ending of both flows.
+void Finish(EscLink& link) {
+    link.channel.Close();
+    link.StartMonitor();
+    link.host.Redraw();
+}
+
+FlowResult PortLost(EscLink& link) {
+    FlowResult result;
+    result.outcome = FlowOutcome::PortLost;
+    result.portError = link.channel.LastError();
+    link.host.Message(DescribePortError(result.portError), "Fail");
+    return result;
+}
+
+// The read sequence proper; false when the port went away on the way.
+bool RunReadSequence(EscLink& link) {
+    EscChannel& ch = link.channel;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    Host& host = link.host;
+
+    Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
+    s.DecodeSettings(r.settings.data());
+    s.AdoptCurrent();
+    Exchange(ch, cmd::kCustom, r.custom.data(), 14, kShortReplyMs);
+    s.DecodeCustom(r.custom.data());
+    Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
+    s.DecodeVersionMarker(r.version.data());
+    s.DecodeVersionText(r.version.data());
+    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
+    s.DecodeFirmwareName(r.name.data(), link.internalMode);
+    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
+    s.DecodeDefaults(r.defaults.data());
+    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
+    s.DecodeOptionCounts(r.counts.data());
+    host.ApplyOptionCounts(s);
+    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
+    s.DecodeCustomDefaults(r.identifiers.data());
+    Exchange(ch, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
+    s.temperatureText = TemperatureReadText(r.temperature[1]);
+    Exchange(ch, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
+    s.voltageText = VoltageText(r.voltage[1]);
+    host.SetPanelTexts(s.temperatureText, s.voltageText);
+    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
+    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
+    // A missing reply on a live port still decodes (the ESC's answer is trusted
+    // as far as it came); a port that went away did not read anything.
+    return !ch.Vanished();
+}
+
+WriteItem RotationItem(const EscSettings& s) {
+    // An unrecognised rotation is not a value the ESC accepts back; clockwise is
+    // what the rotation control shows for it.
+    uint8_t value = s.rotation == 1 ? 1 : 0;
+    return WriteItem{"Motor Rotation", cmd::kWriteRotation, value, false, 0, 0,
+                     kRotationDumpByte, kRotationDumpLength, kRotationAckMs};
+}
+
+WriteItem ParameterItem(const EscSettings& s, int n) {
+    const ParameterInfo* p = FindParameter(n);
+    WriteItem item{p->label, p->writeCommand, s.WriteCode(n), false, 0, 0,
+                   p->dumpByte, 17, kShortReplyMs};
+    if (s.IsCustom(n)) {
+        std::array<uint8_t, 2> bytes = s.CustomBytes(n);
+        item.withCustom = true;
+        item.customHigh = bytes[0];
+        item.customLow = bytes[1];
+    }
+    return item;
+}
+
+// The option a written cut-off character stands for.
+int CutoffOptionOfCode(uint8_t code) {
+    static const uint8_t kCodes[] = {38, 40, 42, 44, 46, 47};
+    for (int i = 0; i < 6; ++i) {
+        if (kCodes[i] == code) return i + 1;
+    }
+    return 1;
+}
+
+}  // namespace
+
+FlowResult ReadSettings(EscLink& link) {
+    FlowResult result;
+    MonitorState& m = link.monitor;
+    link.readRequested = true;
+    link.StopMonitor();
+    link.channel.OpenFlow(link.port);
+    link.replies.Clear();
+
+    if (m.connectAnswer == ConnectDeclined) {
+        // The user said No to "Connect ESC?": acknowledge the ESC instead of reading.
+        link.host.ShowControl(kReadButton, false);
+        m.connectAnswer = ConnectNotAsked;
+        Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
+        result.outcome = FlowOutcome::Declined;
+    } else if (link.readRequested && link.channel.IsOpen()) {
+        if (m.escNotReady) {
+            link.host.Message("Please connect the ESC", "");
+            result.outcome = FlowOutcome::NotReady;
+        } else if (!RunReadSequence(link)) {
+            result = PortLost(link);
+        } else {
+            link.readRequested = false;
+            link.settings.ClearEditMarks();
+            link.host.Message("Read OK", "");
+            link.settings.AdoptCurrent();
+        }
+    } else {
+        result.outcome = FlowOutcome::NoPort;
+        result.portError = link.channel.LastError();
+    }
+    Finish(link);
+    return result;
+}
+
+FlowResult SendSettings(EscLink& link) {
+    FlowResult result;
+    EscSettings& s = link.settings;
+    link.sendRequested = true;
+    link.StopMonitor();
+    link.channel.OpenFlow(link.port);
+    link.replies.Clear();
+
+    if (!(link.sendRequested && link.channel.IsOpen())) {
+        result.outcome = FlowOutcome::NoPort;
+        result.portError = link.channel.LastError();
+        Finish(link);
+        return result;
+    }
+    if (link.monitor.escNotReady) {
+        link.host.Message("Please connect the ESC", "");
+        result.outcome = FlowOutcome::NotReady;
+        Finish(link);
+        return result;
+    }
+
+    uint8_t* dump = link.replies.settings.data();
+    auto write = [&](const WriteItem& item) {
+        int tries = 0;
+        WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, &tries);
+        char line[96];
+        std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
+        link.Trace(line);
+        if (outcome == WriteOutcome::Written) return true;
+        if (outcome == WriteOutcome::PortLost) {
+            result = PortLost(link);
+        } else {
+            result.outcome = FlowOutcome::WriteFailed;
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "The ESC did not accept %s after %d tries. Nothing after it was "
+                          "written: check the connection and send again.",
+                          item.name, kMaxWriteTries);
+            link.host.Message(text, "Fail");
+        }
+        result.failedItem = item.name;
+        return false;
+    };
+
+    const WriteItem rotation = RotationItem(s);
+    bool ok = write(rotation);
+    if (ok) {
+        s.rotation = rotation.code;
+        s.rotationText = RotationText(s.rotation);
+    }
+    for (int i = 0; ok && i < kParameterCount; ++i) {
+        const int n = kSendOrder[i];
+        WriteItem item = ParameterItem(s, n);
+        ok = write(item);
+        if (ok) s.current[n] = n == 2 ? CutoffOptionOfCode(item.code) : item.code + 1;
+    }
+    if (ok) {
+        link.sendRequested = false;
+        link.host.Message("Send OK", "");
+        s.unsaved = false;
+        s.changed.fill(false);
+    }
+    Finish(link);
+    return result;
+}
+
+}  // namespace komba

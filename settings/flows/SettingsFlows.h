@@ -1,0 +1,33 @@
+#pragma once
+// The read and send commands: each stops the monitor, opens the port, runs its
+// fixed command sequence, closes the port, restarts the monitor and tells the
+// user how it went.
+#include <string>
+
+#include "link/EscLink.h"
+
+namespace komba {
+
+// A write item that is neither acknowledged nor shown in the dump after this many
+// frames ends the send: an ESC that answers normally needs one.
+constexpr int kMaxWriteTries = 20;
+
+enum class FlowOutcome {
+    Done,         // "Read OK" / "Send OK"
+    NoPort,       // the port could not be opened; nothing was sent
+    NotReady,     // "Please connect the ESC"
+    Declined,     // the user had declined "Connect ESC?": command 0 was sent instead
+    WriteFailed,  // a write item reached its bound
+    PortLost,     // the port went away during the exchange
+};
+
+struct FlowResult {
+    FlowOutcome outcome = FlowOutcome::Done;
+    std::string failedItem;  // the item a failed send stopped at
+    PortError portError;     // why the port could not be opened or went away
+};
+
+FlowResult ReadSettings(EscLink& link);
+FlowResult SendSettings(EscLink& link);
+
+}  // namespace komba

@@ -1,0 +1,181 @@
+// The connection monitor against the in-process simulated ESC: what it sends,
+// what it shows, and when it asks and gives up.
+#include <gtest/gtest.h>
+
+#include "tests/support/LinkFixture.h"
+
+namespace komba::test {
+namespace {
+
+using sim::EscState;
+
+TEST(ConnectionMonitor, ReadyEscIsConfirmedIdentifiedAndShownInOneTick) {
+    SimLink t;
+    t.Ticks(1);
+    const Frames expected = {{250}, {213}, {213}, {213}, {215}, {216}, {245}, {215}, {218},
+                             {210}, {211}, {212}, {217}, {219}, {208}, {209}, {220},
+                             // identified branch of the same tick: poll, live values
+                             {250}, {217}, {219}};
+    EXPECT_EQ(t.FramesSince(0), expected);
+    EXPECT_EQ(t.link.monitor.identified, 1);
+    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_TRUE(t.host.settingsShown);
+    EXPECT_TRUE(t.host.escPresent);
+    EXPECT_TRUE(t.host.Saw("show 1005"));
+    EXPECT_TRUE(t.host.Saw("show 1009"));
+    EXPECT_EQ(t.link.settings.versionText, "V4.1-0");
+    EXPECT_EQ(t.link.settings.versionMarker, 35);
+    EXPECT_EQ(t.link.settings.firmwareName, "MOD1");
+    EXPECT_EQ(t.link.settings.profile, 1);
+    EXPECT_EQ(t.link.settings.checksum2Text, "051a");
+    EXPECT_EQ(t.host.temperature, "25.0 C / 77 F");
+    EXPECT_EQ(t.host.voltage, "7.4");
+    EXPECT_EQ(t.host.layouts, std::vector<int>{1});
+    EXPECT_FALSE(t.channel.IsOpen());
+}
+
+TEST(ConnectionMonitor, LaterTicksOnlyPollAndRefreshLiveValues) {
+    SimLink t;
+    t.Ticks(1);
+    size_t mark = t.channel.frames.size();
+    t.Ticks(2);
+    const Frames expected = {{250}, {217}, {219}, {250}, {217}, {219}};
+    EXPECT_EQ(t.FramesSince(mark), expected);
+}
+
+TEST(ConnectionMonitor, ConnectQuestionComesAtTheThirdWaitingStatusOnly) {
+    sim::EscProfile p = sim::DefaultProfile();
+    p.state = EscState::Waiting;
+    SimLink t(p);
+    t.host.answers = {true};
+    t.Ticks(2);
+    EXPECT_TRUE(t.host.questions.empty());
+    t.Ticks(1);
+    ASSERT_EQ(t.host.questions, std::vector<std::string>{"Connect ESC?"});
+    EXPECT_EQ(t.link.monitor.connectAnswer, ConnectYes);
+    EXPECT_TRUE(t.host.timerRunning);  // restarted after the answer
+
+    // The answer is acted on at the next waiting status: command 0 accepts it.
+    size_t mark = t.channel.frames.size();
+    t.Ticks(1);
+    EXPECT_EQ(t.FramesSince(mark), (Frames{{249}, {0}}));
+    t.Ticks(3);
+    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_EQ(t.host.questions.size(), 1u);
+}
+
+TEST(ConnectionMonitor, QuestionIsNeverAskedAgainForLaterWaitingStatuses) {
+    sim::EscProfile p = sim::DefaultProfile();
+    p.state = EscState::Waiting;
+    SimLink t(p);
+    t.host.defaultAnswer = false;
+    t.Ticks(12);
+    EXPECT_EQ(t.host.questions.size(), 1u);
+    EXPECT_EQ(t.link.monitor.waitCount, 12);
+    EXPECT_EQ(t.link.monitor.connectAnswer, ConnectDeclined);
+    EXPECT_TRUE(t.host.Saw("show 1006"));
+}
+
+TEST(ConnectionMonitor, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
+    sim::Faults f;
+    f.stopAfterPolls = 3;  // the two polls of the first tick and one more
+    SimLink t(sim::DefaultProfile(), f);
+    t.Ticks(2);
+    ASSERT_EQ(t.link.monitor.viewState, 2);
+    t.Ticks(3);  // three missed polls
+    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_EQ(t.link.monitor.failCount, 3);
+    t.Ticks(1);
+    EXPECT_EQ(t.link.monitor.viewState, 0);
+    EXPECT_EQ(t.link.monitor.identified, 0);
+    EXPECT_EQ(t.link.settings.profile, 0);
+    EXPECT_EQ(t.link.monitor.previousProfile, 1);
+    EXPECT_TRUE(t.link.settings.versionText.empty());
+    EXPECT_FALSE(t.host.escPresent);
+    EXPECT_TRUE(t.host.Saw("hide 1023"));
+}
+
+TEST(ConnectionMonitor, IdentifiedEscWithoutViewIsNotDroppedAndNeverShown) {
+    // "SCR0" outside internal mode: identified, not opened for programming.
+    sim::EscProfile p = sim::DefaultProfile();
+    p.firmware = "SCR0";
+    sim::Faults f;
+    f.stopAfterPolls = 4;
+    SimLink t(p, f);
+    t.Ticks(3);
+    EXPECT_EQ(t.link.monitor.identified, 1);
+    EXPECT_EQ(t.link.settings.profile, 9);
+    EXPECT_EQ(t.link.monitor.viewState, 0);
+    EXPECT_FALSE(t.host.settingsShown);
+    t.Ticks(6);
+    EXPECT_FALSE(t.host.Saw("hide 1023"));  // the loss procedure never ran
+    EXPECT_EQ(t.link.monitor.identified, 1);
+}
+
+TEST(ConnectionMonitor, FailedOpensDropTheViewAfterMoreThanFive) {
+    SimLink t;
+    t.Ticks(1);
+    t.channel.refuseOpen = true;
+    t.Ticks(5);
+    EXPECT_EQ(t.link.monitor.viewState, 2);
+    t.Ticks(1);
+    EXPECT_EQ(t.link.monitor.viewState, 0);
+    EXPECT_EQ(t.link.monitor.previousProfile, 0);
+    EXPECT_TRUE(t.link.monitor.poll.on());
+}
+
+TEST(ConnectionMonitor, ProgramCardStopsTheMonitorAndOffersTheUpdateButton) {
+    struct Case {
+        sim::CardKind card;
+        int kind;
+        const char* text;
+    };
+    for (const Case& c : {Case{sim::CardKind::Led, 3, "LED"}, Case{sim::CardKind::Lcd, 7, "LCD"}}) {
+        sim::EscProfile p = sim::DefaultProfile();
+        p.card = c.card;
+        SimLink t(p);
+        t.Ticks(5);
+        EXPECT_FALSE(t.host.timerRunning) << c.text;
+        EXPECT_EQ(t.link.monitor.cardKind, c.kind);
+        EXPECT_EQ(t.link.monitor.cardText, c.text);
+        EXPECT_EQ(t.link.escMode, kModeCard);
+        EXPECT_TRUE(t.host.Saw("show 1009"));
+        EXPECT_EQ(t.channel.opens, 1) << "no tick after the card stopped the timer";
+    }
+}
+
+TEST(ConnectionMonitor, ThreeBusyStatusesStopTheMonitor) {
+    sim::EscProfile p = sim::DefaultProfile();
+    p.state = EscState::Busy;
+    SimLink t(p);
+    t.Ticks(2);
+    EXPECT_TRUE(t.host.timerRunning);
+    EXPECT_EQ(t.link.monitor.busyCount, 2);
+    t.Ticks(1);
+    EXPECT_FALSE(t.host.timerRunning);
+    EXPECT_EQ(t.link.monitor.busyCount, 0);
+    EXPECT_EQ(t.link.escMode, kModeEsc);
+    // Each busy status is answered with command 0.
+    EXPECT_EQ(t.FramesSince(0), (Frames{{250}, {0}, {249}, {0}, {250}, {0}}));
+}
+
+TEST(ConnectionMonitor, NoReplyWhileIdleRunsDiscoveryEveryTick) {
+    sim::Faults f;
+    f.noReply = {250, 249};
+    SimLink t(sim::DefaultProfile(), f);
+    t.Ticks(4);
+    EXPECT_EQ(t.link.monitor.identified, 0);
+    EXPECT_EQ(t.FramesSince(0), (Frames{{250}, {249}, {250}, {249}}));
+}
+
+TEST(ConnectionMonitor, TimerTracesMarkStartAndStop) {
+    SimLink t;
+    t.link.StopMonitor();
+    t.link.StartMonitor();
+    ASSERT_GE(t.host.traces.size(), 3u);
+    EXPECT_EQ(t.host.traces[t.host.traces.size() - 2], "\nTimer: Stop");
+    EXPECT_EQ(t.host.traces.back(), "\nTimer: started");
+}
+
+}  // namespace
+}  // namespace komba::test

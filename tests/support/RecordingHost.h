@@ -1,0 +1,73 @@
+#pragma once
+// A host that records what the flows asked of the window, in order, and answers
+// questions from a script.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "link/Host.h"
+
+namespace komba::test {
+
+class RecordingHost : public Host {
+public:
+    void Message(const std::string& text, const std::string& caption) override {
+        messages.push_back(caption.empty() ? text : caption + ": " + text);
+        events.push_back("message " + text);
+    }
+    bool AskYesNo(const std::string& text, const std::string&) override {
+        questions.push_back(text);
+        events.push_back("ask " + text);
+        bool yes = answers.empty() ? defaultAnswer : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        return yes;
+    }
+    void ShowControl(int id, bool show) override {
+        events.push_back((show ? "show " : "hide ") + std::to_string(id));
+    }
+    void ShowSettingsControls(bool show) override {
+        settingsShown = show;
+        events.push_back(show ? "show settings" : "hide settings");
+    }
+    void ShowProfileControls(int profile) override {
+        events.push_back("profile controls " + std::to_string(profile));
+    }
+    void ApplyOptionCounts(const EscSettings&) override { ++optionCountUpdates; }
+    void SetEscPresent(bool present) override { escPresent = present; }
+    void LayoutForProfile(int profile) override { layouts.push_back(profile); }
+    void SetPanelTexts(const std::string& t, const std::string& v) override {
+        temperature = t;
+        voltage = v;
+    }
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void Redraw() override { ++redraws; }
+    void StartTimer() override { timerRunning = true; }
+    void StopTimer() override { timerRunning = false; }
+    void Trace(const std::string& line) override { traces.push_back(line); }
+
+    bool Saw(const std::string& event) const {
+        for (const auto& e : events) {
+            if (e == event) return true;
+        }
+        return false;
+    }
+
+    std::deque<bool> answers;
+    bool defaultAnswer = false;
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    std::vector<std::string> events;
+    std::vector<std::string> traces;
+    std::vector<int> layouts;
+    std::vector<int> progress;
+    std::string temperature;
+    std::string voltage;
+    bool settingsShown = false;
+    bool escPresent = false;
+    bool timerRunning = false;
+    int redraws = 0;
+    int optionCountUpdates = 0;
+};
+
+}  // namespace komba::test
