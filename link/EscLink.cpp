@@ -4,7 +4,8 @@
 
 namespace komba {
 
-EscLink::EscLink(EscChannel& c, Host& h, PortFinder* f) : channel(c), host(h), finder(f) {}
+EscLink::EscLink(EscChannel& c, Host& h, PortFinder* f, const Clock& k)
+    : channel(c), host(h), finder(f), clock(k) {}
 
 void EscLink::DiscoverPort() {
     if (finder == nullptr) return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/Clock.h"
 #include "link/EscChannel.h"
 #include "link/EscProtocol.h"
 #include "link/Host.h"
@@ -65,11 +66,13 @@ struct ReplyBuffers {
 class EscLink {
 public:
     // `finder` may be null: the port was given by the user and never changes.
-    EscLink(EscChannel& channel, Host& host, PortFinder* finder);
+    EscLink(EscChannel& channel, Host& host, PortFinder* finder,
+            const Clock& clock = DefaultClock());
 
     EscChannel& channel;
     Host& host;
     PortFinder* finder;
+    const Clock& clock;  // pauses between repeated writes
 
     PortLocation port;
     EscSettings settings;

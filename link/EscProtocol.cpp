@@ -3,15 +3,21 @@
 namespace komba {
 
 bool Exchange(EscChannel& channel, const uint8_t* frame, size_t frameLength, uint8_t* reply,
-              size_t replyLength, int replyTimeoutMs) {
+              size_t replyLength, int replyTimeoutMs, size_t wireLength) {
     channel.Purge();
     if (!channel.Write(frame, frameLength)) return false;
-    return channel.Read(reply, replyLength, replyTimeoutMs);
+    const bool ok = channel.Read(reply, replyLength, replyTimeoutMs);
+    if (ok && wireLength > replyLength) {
+        uint8_t tail[32];
+        const size_t n = wireLength - replyLength;
+        channel.Read(tail, n < sizeof tail ? n : sizeof tail, kTailTimeoutMs);
+    }
+    return ok;
 }
 
 bool Exchange(EscChannel& channel, uint8_t command, uint8_t* reply, size_t replyLength,
-              int replyTimeoutMs) {
-    return Exchange(channel, &command, 1, reply, replyLength, replyTimeoutMs);
+              int replyTimeoutMs, size_t wireLength) {
+    return Exchange(channel, &command, 1, reply, replyLength, replyTimeoutMs, wireLength);
 }
 
 uint8_t PollAlternation::Next(bool identified) {
@@ -44,7 +50,7 @@ bool ConfirmProgramming(EscChannel& channel) {
 }
 
 WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxTries,
-                            uint8_t* dump17, int* triesUsed) {
+                            uint8_t* dump17, const Clock& clock, int* triesUsed) {
     const uint8_t frame[4] = {item.command, item.code, item.customHigh, item.customLow};
     const size_t frameLength = item.withCustom ? 4 : 2;
     const size_t ackLength = item.withCustom ? 5 : 3;
@@ -54,6 +60,7 @@ WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxT
         return outcome;
     };
     while (tries < maxTries) {
+        if (tries > 0) clock.SleepMs(clock.Scale(kRetrySettleMs));
         // Until acknowledged: the acknowledgement's last byte is 3.
         uint8_t ack[5] = {0, 0, 0, 0, 0};
         ++tries;
@@ -63,7 +70,8 @@ WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxT
         if (channel.Vanished()) return done(WriteOutcome::PortLost);
         if (!acked || ack[ackLength - 1] != 3) continue;
 
-        bool dumped = Exchange(channel, cmd::kSettings, dump17, item.dumpLength, kShortReplyMs);
+        bool dumped = Exchange(channel, cmd::kSettings, dump17, item.dumpLength, kShortReplyMs,
+                               kDumpWireLength);
         if (channel.Vanished()) return done(WriteOutcome::PortLost);
         if (dumped && dump17[item.dumpByte] == item.code) return done(WriteOutcome::Written);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/Clock.h"
 #include "link/EscChannel.h"
 
 namespace komba {
@@ -50,11 +51,28 @@ constexpr int kChecksumReplyMs = 1000;
 constexpr int kRotationAckMs = 1000;
 
 // Purge, send the frame, read the reply. The result is the read's.
+//
+// Some replies are longer on the wire than the part the host uses (the 17-byte
+// dump of which the rotation check reads 13, the 15-byte custom values of which
+// the read command reads 14). Purging cannot remove a tail that is still on its
+// way, and it would land at the front of the next reply and shift every reply
+// after it. `wireLength` names the full length; the tail is then read and
+// dropped, outside the caller's buffer, before the exchange ends.
 bool Exchange(EscChannel& channel, const uint8_t* frame, size_t frameLength, uint8_t* reply,
-              size_t replyLength, int replyTimeoutMs);
+              size_t replyLength, int replyTimeoutMs, size_t wireLength = 0);
 // A one-byte command.
 bool Exchange(EscChannel& channel, uint8_t command, uint8_t* reply, size_t replyLength,
-              int replyTimeoutMs);
+              int replyTimeoutMs, size_t wireLength = 0);
+
+// Reply lengths on the wire where the host reads less.
+constexpr size_t kDumpWireLength = 17;
+constexpr size_t kCustomWireLength = 15;
+// How long a tail may take to follow the bytes before it (the channel waits
+// twice this): a few byte times and a USB bridge's latency.
+constexpr int kTailTimeoutMs = 15;
+// Pause before repeating a write whose answer was refused or incomplete, so
+// that whatever is still on the line arrives and the next purge removes it.
+constexpr int kRetrySettleMs = 20;
 
 // The poll code alternation: the host alternates the main poll code with an
 // alternate one until a status tells it which one the ESC listens to.
@@ -94,7 +112,7 @@ struct WriteItem {
     uint8_t customHigh;
     uint8_t customLow;
     int dumpByte;           // position in the 216 dump that must equal `code`
-    size_t dumpLength;      // 17, or 13 when only the rotation is checked
+    size_t dumpLength;      // 17, or 13 when only the rotation is checked (the ESC sends 17)
     int ackTimeoutMs;
 };
 
@@ -105,6 +123,6 @@ enum class WriteOutcome { Written, GaveUp, PortLost };
 // maxTries frames without a verified write it gives up. `dump` receives the last
 // dump read (the caller's buffer, not cleared between items).
 WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxTries,
-                            uint8_t* dump17, int* triesUsed = nullptr);
+                            uint8_t* dump17, const Clock& clock, int* triesUsed = nullptr);
 
 }  // namespace komba

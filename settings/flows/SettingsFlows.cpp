@@ -39,7 +39,7 @@ bool RunReadSequence(EscLink& link) {
     Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
     s.DecodeSettings(r.settings.data());
     s.AdoptCurrent();
-    Exchange(ch, cmd::kCustom, r.custom.data(), 14, kShortReplyMs);
+    Exchange(ch, cmd::kCustom, r.custom.data(), 14, kShortReplyMs, kCustomWireLength);
     s.DecodeCustom(r.custom.data());
     Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
     s.DecodeVersionMarker(r.version.data());
@@ -158,7 +158,7 @@ FlowResult SendSettings(EscLink& link) {
     uint8_t* dump = link.replies.settings.data();
     auto write = [&](const WriteItem& item) {
         int tries = 0;
-        WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, &tries);
+        WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, link.clock, &tries);
         char line[96];
         std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
         link.Trace(line);

@@ -26,7 +26,7 @@ std::vector<std::string> Lines(const std::string& path) {
 // escsim on a pty, the real port and a link as the window has it.
 struct PtyLink {
     explicit PtyLink(std::vector<std::string> args, int clockPercent = 100)
-        : clock(clockPercent), port(clock), link(port, host, nullptr) {
+        : clock(clockPercent), port(clock), link(port, host, nullptr, clock) {
         args.insert(args.end(), {"--log", dir.File("frames.log"), "--state", dir.File("state")});
         sim = std::make_unique<EscsimProcess>(KOMBA_ESCSIM_PATH, args);
         link.port.path = sim->path();

@@ -14,7 +14,7 @@ namespace komba::test {
 
 struct SimLink {
     explicit SimLink(sim::EscProfile profile = sim::DefaultProfile(), sim::Faults faults = {})
-        : esc(std::move(profile), std::move(faults)), channel(esc), link(channel, host, nullptr) {
+        : esc(std::move(profile), std::move(faults)), channel(esc), link(channel, host, nullptr, clock) {
         link.port.path = "/dev/sim";
         link.StartMonitor();
     }
@@ -30,6 +30,7 @@ struct SimLink {
     }
 
     sim::EscSimulator esc;
+    ScaledClock clock{1};  // no time passes in-process; keep the retry pauses short
     SimChannel channel;
     RecordingHost host;
     EscLink link;

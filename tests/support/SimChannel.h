@@ -27,6 +27,7 @@ public:
         if (!open_ || Gone()) return false;
         frames.emplace_back(data, data + count);
         std::vector<uint8_t> reply = esc_.HandleFrame(frames.back());
+        wireBytes += count + reply.size();
         pending_.insert(pending_.end(), reply.begin(), reply.end());
         return true;
     }
@@ -48,6 +49,7 @@ public:
     bool refuseOpen = false;
     int opens = 0;
     std::vector<std::vector<uint8_t>> frames;  // every frame written, in order
+    size_t wireBytes = 0;                      // bytes both ways, as on a wire
 
 private:
     bool Open(const PortLocation& port, int totalMs) {
