@@ -71,6 +71,29 @@ TEST(PtyEsc, ConnectsReadsAndSendsOverThePty) {
     EXPECT_EQ(held.settings[12], s.rotation);
 }
 
+TEST(PtyEsc, PacedLineKeepsRepliesInStep) {
+    // At the real byte rate the unused tail of a reply is still on the line when
+    // the next command goes out; it must not shift the replies after it.
+    PtyLink t({"--pace"});
+    t.Ticks(1);
+    ASSERT_EQ(t.link.monitor.viewState, 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(ReadSettings(t.link).outcome, FlowOutcome::Done);
+        EXPECT_EQ(t.link.settings.versionText, "V4.1-0");
+        EXPECT_EQ(t.link.settings.firmwareName, "MOD1");
+        EXPECT_EQ(t.link.settings.checksum2Text, "051a");
+        t.host.traces.clear();
+        ASSERT_EQ(SendSettings(t.link).outcome, FlowOutcome::Done);
+        int writes = 0;
+        for (const std::string& line : t.host.traces) {
+            if (line.find("write ") == std::string::npos) continue;
+            ++writes;
+            EXPECT_NE(line.find(": 1 tries"), std::string::npos) << line;
+        }
+        EXPECT_EQ(writes, 15);
+    }
+}
+
 TEST(PtyEsc, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
     PtyLink t({"--stop-after-polls", "3"}, 25);
     t.Ticks(2);
