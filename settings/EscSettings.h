@@ -73,7 +73,7 @@ public:
     void DecodeCustom(const uint8_t* reply245);          // custom
     void DecodeCustomDefaults(const uint8_t* reply212);  // customDefault, ids
     void DecodeVersionMarker(const uint8_t* reply215);   // versionMarker only
-    void DecodeVersionText(const uint8_t* reply215);     // versionText only
+    void DecodeVersionText(const uint8_t* reply215);     // versionText; a 0 byte ends it
     void DecodeFirmwareName(const uint8_t* reply218, bool internalMode);  // name, profile
     // 208 or 209: true and the text stored when the reply is valid; "ccc1" from
     // 209 sets the profile to 3 in internal mode and 9 otherwise.
@@ -82,8 +82,11 @@ public:
     void AdoptCurrent();
     void AdoptDefaults();
     void ToggleRotation();
-    // The custom editor's choice, e.g. "55%", " 7%", "20Deg", "7000RPM".
+    // The custom editor's choice, e.g. "55%", " 7%", "20Deg", "7000RPM". Text that is
+    // not a number in the editor's range leaves the record unchanged.
     void SetCustomFromText(int n, const std::string& text);
+    // As SetCustomFromText; false when the text was refused.
+    bool ApplyCustomText(int n, const std::string& text);
     void ResetCustom(int n);
     void ClearEditMarks();  // changed flags, dial positions and unsaved
 
