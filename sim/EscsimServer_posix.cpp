@@ -1,0 +1,278 @@
+#include "sim/EscsimServer_posix.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/AtomicFile.h"
+#include "sim/EscSimulator.h"
+#include "sim/Framing.h"
+#include "sim/SerialEndpoint_posix.h"
+
+namespace komba::sim {
+namespace {
+
+constexpr int kWriteStallMs = 1000;  // a reader that stalls this long loses the reply
+
+int g_signalWrite = -1;
+
+void OnSignal(int) {
+    if (g_signalWrite >= 0) {
+        char byte = 1;
+        ssize_t ignored = write(g_signalWrite, &byte, 1);
+        (void)ignored;
+    }
+}
+
+// SIGTERM and SIGINT become a readable pipe, so the main poll sees them.
+class SignalPipe {
+public:
+    bool Install(std::string& error) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = std::string("pipe: ") + std::strerror(errno);
+            return false;
+        }
+        read_.Reset(fds[0]);
+        write_.Reset(fds[1]);
+        fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+        g_signalWrite = fds[1];
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &oldTerm_);
+        sigaction(SIGINT, &action, &oldInt_);
+        signal(SIGPIPE, SIG_IGN);
+        installed_ = true;
+        return true;
+    }
+    ~SignalPipe() {
+        if (!installed_) return;
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
+        g_signalWrite = -1;
+    }
+    int Fd() const { return read_.Get(); }
+
+private:
+    UniqueFd read_;
+    UniqueFd write_;
+    struct sigaction oldTerm_ {};
+    struct sigaction oldInt_ {};
+    bool installed_ = false;
+};
+
+// A symlink to the served path, removed again if it still points there.
+class LinkGuard {
+public:
+    bool Create(const std::string& link, const std::string& target, std::string& error) {
+        struct stat st {};
+        // A link left behind by a killed run is ours to replace; anything else is not.
+        if (lstat(link.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                error = link + ": exists and is not a symbolic link";
+                return false;
+            }
+            unlink(link.c_str());
+        }
+        if (symlink(target.c_str(), link.c_str()) != 0) {
+            error = link + ": cannot create link: " + std::strerror(errno);
+            return false;
+        }
+        link_ = link;
+        target_ = target;
+        return true;
+    }
+    ~LinkGuard() {
+        if (link_.empty()) return;
+        char buffer[4096];
+        ssize_t n = readlink(link_.c_str(), buffer, sizeof buffer);
+        if (n >= 0 && target_ == std::string(buffer, static_cast<size_t>(n))) {
+            unlink(link_.c_str());
+        }
+    }
+
+private:
+    std::string link_;
+    std::string target_;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+void SleepUntilNs(int64_t when) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(when / 1000000000);
+    ts.tv_nsec = static_cast<long>(when % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, kWriteStallMs) <= 0) return false;
+    }
+    return true;
+}
+
+class Server {
+public:
+    Server(const EscsimOptions& options, const EscProfile& profile)
+        : options_(options), sim_(profile, options.faults) {}
+
+    int Run() {
+        std::string error;
+        if (!options_.logPath.empty()) {
+            log_.reset(std::fopen(options_.logPath.c_str(), "w"));
+            if (!log_) {
+                std::fprintf(stderr, "escsim: %s: %s\n", options_.logPath.c_str(),
+                             std::strerror(errno));
+                return 2;
+            }
+        }
+        if (!SaveState(error)) {
+            std::fprintf(stderr, "escsim: %s\n", error.c_str());
+            return 2;
+        }
+        bool opened = options_.device.empty() ? OpenPseudoTerminal(endpoint_, error)
+                                              : OpenDevice(options_.device, endpoint_, error);
+        if (!opened || !signals_.Install(error)) {
+            std::fprintf(stderr, "escsim: %s\n", error.c_str());
+            return 1;
+        }
+        if (!options_.link.empty() && !link_.Create(options_.link, endpoint_.path, error)) {
+            std::fprintf(stderr, "escsim: %s\n", error.c_str());
+            return 2;
+        }
+        std::printf("%s\n", endpoint_.path.c_str());
+        std::fflush(stdout);
+        return Loop();
+    }
+
+private:
+    int Loop() {
+        std::vector<uint8_t> pending;
+        int64_t arrivalNs = 0;
+        uint8_t buffer[512];
+        for (;;) {
+            int timeoutMs = -1;
+            if (!pending.empty()) {
+                int64_t left = arrivalNs + int64_t{kFrameCompletionMs} * 1000000 - NowNs();
+                timeoutMs = left <= 0 ? 0 : static_cast<int>(left / 1000000) + 1;
+            }
+            pollfd fds[2] = {{endpoint_.io.Get(), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}};
+            int ready = poll(fds, 2, timeoutMs);
+            if (ready < 0 && errno != EINTR) {
+                std::fprintf(stderr, "escsim: poll: %s\n", std::strerror(errno));
+                return 1;
+            }
+            if (ready > 0 && fds[1].revents != 0) return 0;
+            if (ready > 0 && fds[0].revents != 0) {
+                ssize_t n = read(endpoint_.io.Get(), buffer, sizeof buffer);
+                if (n > 0) {
+                    if (pending.empty()) arrivalNs = NowNs();
+                    pending.insert(pending.end(), buffer, buffer + n);
+                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                    std::fprintf(stderr, "escsim: %s: %s\n", endpoint_.path.c_str(),
+                                 n == 0 ? "end of file" : std::strerror(errno));
+                    return 1;
+                }
+            }
+            while (!pending.empty()) {
+                FrameCut cut = NextFrame(pending.data(), pending.size());
+                bool waiting = NowNs() < arrivalNs + int64_t{kFrameCompletionMs} * 1000000;
+                if (!cut.complete && waiting) break;
+                std::vector<uint8_t> frame(pending.begin(), pending.begin() + cut.length);
+                pending.erase(pending.begin(), pending.begin() + cut.length);
+                if (!Handle(frame, arrivalNs)) return sim_.ExitRequested() ? 0 : 1;
+            }
+        }
+    }
+
+    // False ends the program.
+    bool Handle(const std::vector<uint8_t>& frame, int64_t arrivalNs) {
+        if (log_) {
+            std::fprintf(log_.get(), "%s\n", FrameLogLine(frame).c_str());
+            std::fflush(log_.get());
+        }
+        std::vector<uint8_t> reply = sim_.HandleFrame(frame);
+        std::string error;
+        if (!SaveState(error)) std::fprintf(stderr, "escsim: %s\n", error.c_str());
+        if (sim_.ExitRequested()) return false;
+        if (reply.empty()) return true;
+        if (!options_.pace) {
+            if (!WriteAll(endpoint_.io.Get(), reply.data(), reply.size())) ReportLostReply();
+            return true;
+        }
+        // Absolute schedule from the frame's arrival: its own wire time, then each
+        // reply byte at the moment its stop bit would end.
+        const auto frameBytes = static_cast<int64_t>(frame.size());
+        for (size_t i = 0; i < reply.size(); ++i) {
+            SleepUntilNs(arrivalNs + WireTimeNs(frameBytes + static_cast<int64_t>(i) + 1));
+            if (!WriteAll(endpoint_.io.Get(), &reply[i], 1)) {
+                ReportLostReply();
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool SaveState(std::string& error) {
+        if (options_.statePath.empty() || sim_.Revision() == savedRevision_) return true;
+        if (!WriteFileAtomically(options_.statePath, FormatProfile(sim_.Profile()), error)) {
+            return false;
+        }
+        savedRevision_ = sim_.Revision();
+        return true;
+    }
+
+    void ReportLostReply() {
+        std::fprintf(stderr, "escsim: %s: reply dropped, the line does not take it\n",
+                     endpoint_.path.c_str());
+    }
+
+    const EscsimOptions& options_;
+    EscSimulator sim_;
+    FilePtr log_;
+    SerialEndpoint endpoint_;
+    SignalPipe signals_;
+    LinkGuard link_;
+    uint64_t savedRevision_ = UINT64_MAX;  // nothing saved yet
+};
+
+}  // namespace
+
+int RunEscsim(const EscsimOptions& options, const EscProfile& profile) {
+    Server server(options, profile);
+    return server.Run();
+}
+
+}  // namespace komba::sim

@@ -1,0 +1,24 @@
+#pragma once
+// Misbehaviour the simulated ESC can be told to show, so that tests reach the
+// host's time-out, retry and loss paths.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace komba::sim {
+
+struct Faults {
+    std::set<uint8_t> noReply;             // commands ignored: no reply, no effect
+    std::map<uint8_t, size_t> shortReply;  // command -> reply bytes actually sent
+    int refuseWrites = 0;                  // first N write frames refused, not stored
+    std::set<uint8_t> refuseCommand;       // write commands refused every time
+    std::map<uint8_t, int> unreflected;    // write command -> acknowledged writes not stored
+                                           // before the first stored one (-1 = never stored)
+    int stopAfterPolls = -1;               // N polls (and all between) answered; from
+                                           // poll N + 1 on nothing at all ("unplugged")
+    std::map<uint8_t, int> exitOn;         // command -> at its Nth receipt (N >= 1),
+                                           // answer nothing and ask the server to exit
+};
+
+}  // namespace komba::sim

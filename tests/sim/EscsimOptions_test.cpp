@@ -1,0 +1,121 @@
+#include "sim/EscsimOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/Framing.h"
+
+namespace komba::sim {
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+TEST(EscsimOptionsTest, EveryOptionIsTaken) {
+    EscsimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseEscsimOptions(
+        Words("--profile p.esc --device=/dev/ttyS9 --link /tmp/l --pace --log f.log "
+              "--state s.esc --no-reply 216 --no-reply 0xd9 --short-reply 245:14 "
+              "--refuse-writes 3 --refuse-command 227 --unreflected 226 --unreflected 239:2 "
+              "--stop-after-polls 40 --exit-on 215 --exit-on 216:3 --card lcd --start waiting"),
+        o, error))
+        << error;
+    EXPECT_EQ(o.profilePath, "p.esc");
+    EXPECT_EQ(o.device, "/dev/ttyS9");
+    EXPECT_EQ(o.link, "/tmp/l");
+    EXPECT_TRUE(o.pace);
+    EXPECT_EQ(o.logPath, "f.log");
+    EXPECT_EQ(o.statePath, "s.esc");
+    EXPECT_EQ(o.faults.noReply, (std::set<uint8_t>{216, 217}));
+    EXPECT_EQ(o.faults.shortReply, (std::map<uint8_t, size_t>{{245, 14}}));
+    EXPECT_EQ(o.faults.refuseWrites, 3);
+    EXPECT_EQ(o.faults.refuseCommand, (std::set<uint8_t>{227}));
+    EXPECT_EQ(o.faults.unreflected, (std::map<uint8_t, int>{{226, -1}, {239, 2}}));
+    EXPECT_EQ(o.faults.stopAfterPolls, 40);
+    EXPECT_EQ(o.faults.exitOn, (std::map<uint8_t, int>{{215, 1}, {216, 3}}));
+    EXPECT_EQ(o.card, CardKind::Lcd);
+    EXPECT_EQ(o.start, EscState::Waiting);
+}
+
+TEST(EscsimOptionsTest, BadOptionsAreRejected) {
+    const std::vector<std::string> cases = {
+        "--no-reply 256",
+        "--no-reply x",
+        "--no-reply",
+        "--short-reply 216",
+        "--short-reply 216:-1",
+        "--refuse-writes -2",
+        "--exit-on 216:0",
+        "--unreflected 226:x",
+        "--card none",
+        "--start asleep",
+        "--bogus",
+        "stray",
+        "--pace=1",
+    };
+    for (const std::string& args : cases) {
+        EscsimOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseEscsimOptions(Words(args), o, error)) << args;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(EscsimOptionsTest, CommandLineOverridesTheProfileFile) {
+    EscsimOptions o;
+    o.profilePath = std::string(KOMBA_SIM_PROFILES_DIR) + "/drift.esc";
+    o.card = CardKind::Led;
+    o.start = EscState::Busy;
+    EscProfile p;
+    std::string error;
+    ASSERT_TRUE(BuildProfile(o, p, error)) << error;
+    EXPECT_EQ(p.firmware, "DRIFT");
+    EXPECT_EQ(p.card, CardKind::Led);
+    EXPECT_EQ(p.state, EscState::Busy);
+
+    o.profilePath = "/nonexistent.esc";
+    EXPECT_FALSE(BuildProfile(o, p, error));
+}
+
+struct CutCase {
+    std::vector<uint8_t> bytes;
+    size_t length;
+    bool complete;
+};
+
+TEST(FramingTest, ReadCommandsAreSingleBytesWritesTakeTheRest) {
+    const std::vector<CutCase> cases = {
+        {{250}, 1, true},
+        {{216, 250}, 1, true},  // two read commands: one at a time
+        {{233}, 1, true},       // the poll, never waited for
+        {{233, 1}, 2, true},    // the over-heat write
+        {{226}, 1, false},      // a write still missing its value
+        {{226, 1}, 2, true},
+        {{227, 11, 0}, 3, false},  // a 4-byte write cut short
+        {{227, 11, 0, 60}, 4, true},
+        {{227, 11, 0, 60, 1}, 5, true},  // too long: handled as it came, and refused
+    };
+    for (const CutCase& c : cases) {
+        FrameCut cut = NextFrame(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(cut.length, c.length) << int{c.bytes[0]} << " x" << c.bytes.size();
+        EXPECT_EQ(cut.complete, c.complete) << int{c.bytes[0]} << " x" << c.bytes.size();
+    }
+    EXPECT_EQ(NextFrame(nullptr, 0).length, 0u);
+}
+
+TEST(FramingTest, LogLinesAndWireTime) {
+    EXPECT_EQ(FrameLogLine({227, 11, 0, 60}), "227 11 0 60");
+    EXPECT_EQ(FrameLogLine({0}), "0");
+    EXPECT_EQ(WireTimeNs(17), 8854166);  // 17 x 520.83 us
+}
+
+}  // namespace
+}  // namespace komba::sim
