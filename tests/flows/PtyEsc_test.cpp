@@ -95,7 +95,7 @@ TEST(PtyEsc, PacedLineKeepsRepliesInStep) {
 }
 
 TEST(PtyEsc, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
-    PtyLink t({"--stop-after-polls", "3"}, 25);
+    PtyLink t({"--stop-after-polls", "3"}, 50);
     t.Ticks(2);
     ASSERT_EQ(t.link.monitor.viewState, 2);
     t.Ticks(3);
