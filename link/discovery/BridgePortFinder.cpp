@@ -34,6 +34,7 @@ struct BridgeIds {
 std::string ReadSerial(BridgeDevices& devices) {
     char buffer[BridgeDevices::kSerialBufferSize] = {};
     uint8_t length = 0;
+    // Only the length counts, as with the library's call: a failed read is an empty serial.
     if (!devices.SerialNumber(buffer, length)) length = 0;
     size_t limit = length < sizeof(buffer) - 1 ? length : sizeof(buffer) - 1;
     return std::string(buffer, strnlen(buffer, limit));
@@ -99,7 +100,8 @@ std::vector<BridgeInfo> BridgePortFinder::Bridges() {
         info.vendorId = ids.vendorId;
         info.productId = ids.productId;
         info.serial = ids.serial;
-        if (std::optional<PortLocation> port = lookup_->Find(ids.vendorId, ids.productId, ids.serial)) {
+        if (std::optional<PortLocation> port =
+                lookup_->Find(ids.vendorId, ids.productId, ids.serial)) {
             info.port = *port;
             info.hasPort = true;
         }

@@ -59,9 +59,10 @@ public:
     RegistryRead QueryString(const std::string& name, size_t bufferSize, std::string& value,
                              size_t& needed) override {
         state_->queries.push_back({path_, name, bufferSize});
-        const auto& values = state_->keys[Normal(path_)];
-        auto it = values.find(Lower(name));
-        if (it == values.end()) return RegistryRead::kFailed;
+        auto key = state_->keys.find(Normal(path_));
+        if (key == state_->keys.end()) return RegistryRead::kFailed;
+        auto it = key->second.find(Lower(name));
+        if (it == key->second.end()) return RegistryRead::kFailed;
         needed = it->second.size() + 1;
         if (needed > bufferSize) return RegistryRead::kMoreData;
         value = it->second;

@@ -24,7 +24,7 @@ public:
     virtual ~PortFinder() = default;
     virtual bool Discover(PortLocation& location) = 0;
     virtual const std::string& Report() const = 0;  // the discovery report of the last run
-    virtual std::vector<BridgeInfo> Bridges() = 0;   // for `komba ports`: each bridge and its port
+    virtual std::vector<BridgeInfo> Bridges() = 0;  // for `komba ports`: each bridge and its port
 };
 
 // The platform's finder: sysfs under `sysfsRoot` on Linux (default "/sys", device

@@ -18,9 +18,9 @@ public:
     virtual ~RegistryKey() = default;
     // Opens `path` (backslash-separated) below this key for reading; null if it does not exist.
     virtual std::unique_ptr<RegistryKey> Open(const std::string& path) = 0;
-    // Reads string value `name` as into a buffer of `bufferSize` bytes, terminator included.
-    virtual RegistryRead QueryString(const std::string& name, size_t bufferSize,
-                                     std::string& value, size_t& needed) = 0;
+    // Reads string value `name` as if into a buffer of `bufferSize` bytes, terminator included.
+    virtual RegistryRead QueryString(const std::string& name, size_t bufferSize, std::string& value,
+                                     size_t& needed) = 0;
 };
 
 class Registry {

@@ -31,8 +31,8 @@ int RegistryLookupA(Registry& registry, uint16_t vendorId, uint16_t productId,
     std::unique_ptr<RegistryKey> device = usb->Open(
         DeviceKey(vendorId, productId, "&Mi_00\\" + instance + "_00\\Device Parameters\\"));
     if (!device) {
-        device = usb->Open(
-            DeviceKey(vendorId, productId, "\\" + instance + "\\Device Parameters\\"));
+        device =
+            usb->Open(DeviceKey(vendorId, productId, "\\" + instance + "\\Device Parameters\\"));
     }
     return device ? ReadPortNumberValue(*device, "PortName") : -1;
 }

@@ -5,7 +5,7 @@ namespace komba {
 RegistryLookupKind ChooseRegistryLookup(uint32_t version) {
     const uint32_t major = version & 0xFF;
     const bool consumerFamily = (version & 0x80000000u) != 0;
-    if (!consumerFamily && (major >= 5)) return RegistryLookupKind::kA;
+    if (!consumerFamily && (major == 5 || major == 6)) return RegistryLookupKind::kA;
     if (consumerFamily && major == 4) return RegistryLookupKind::kB;
     return RegistryLookupKind::kNone;
 }

@@ -95,9 +95,8 @@ std::vector<SysfsBridge> ScanSysfsBridges(const std::string& sysfsRoot) {
         fs::path usbDevice = port.parent_path().parent_path();
         bridges.push_back({it->path().filename().string(), usbDevice.string()});
     }
-    std::sort(bridges.begin(), bridges.end(), [](const SysfsBridge& a, const SysfsBridge& b) {
-        return NaturalLess(a.tty, b.tty);
-    });
+    std::sort(bridges.begin(), bridges.end(),
+              [](const SysfsBridge& a, const SysfsBridge& b) { return NaturalLess(a.tty, b.tty); });
     return bridges;
 }
 
