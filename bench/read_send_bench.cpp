@@ -5,6 +5,7 @@
 // The byte count comes from the same command run against the simulated ESC in
 // this process, so the floor follows the protocol as the simulator answers it.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -33,7 +34,13 @@ size_t WireBytes(bool send) {
     ScaledClock fast(1);
     EscLink link(channel, host, nullptr, fast);
     link.port.path = "/dev/counting";
-    FlowResult r = send ? SendSettings(link) : ReadSettings(link);
+    // The send writes what a read filled in (custom frames are longer), as in the
+    // measured runs, which follow a read.
+    FlowResult r = ReadSettings(link);
+    if (send && r.outcome == FlowOutcome::Done) {
+        channel.wireBytes = 0;
+        r = SendSettings(link);
+    }
     return r.outcome == FlowOutcome::Done ? channel.wireBytes : 0;
 }
 
@@ -45,14 +52,14 @@ struct Stats {
 Stats Measure(EscLink& link, bool send) {
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
-        const int64_t start = DefaultClock().NowMs();
+        const auto start = std::chrono::steady_clock::now();
         FlowResult r = send ? SendSettings(link) : ReadSettings(link);
-        const int64_t end = DefaultClock().NowMs();
+        const auto end = std::chrono::steady_clock::now();
         if (r.outcome != FlowOutcome::Done) {
             std::fprintf(stderr, "%s failed\n", send ? "send" : "read");
             return {0, 0};
         }
-        ms.push_back(static_cast<double>(end - start));
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front()};
