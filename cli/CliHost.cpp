@@ -41,11 +41,20 @@ bool CliHost::AskYesNo(const std::string& text, const std::string& caption) {
 
 void CliHost::Trace(const std::string& line) {
     if (!trace_) return;
-    // Trace lines carry the line breaks of the debugger output; one per line here.
-    size_t b = line.find_first_not_of("\r\n ");
-    if (b == std::string::npos) return;
-    size_t e = line.find_last_not_of("\r\n ");
-    std::fprintf(err_, "trace: %s\n", line.substr(b, e - b + 1).c_str());
+    // Trace lines carry the line breaks of the debugger output; here each line of
+    // text gets its own prefix and blank ones are dropped.
+    size_t start = 0;
+    while (start < line.size()) {
+        size_t end = line.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = line.size();
+        const std::string part = line.substr(start, end - start);
+        const size_t b = part.find_first_not_of(' ');
+        if (b != std::string::npos) {
+            const size_t e = part.find_last_not_of(' ');
+            std::fprintf(err_, "trace: %s\n", part.substr(b, e - b + 1).c_str());
+        }
+        start = end + 1;
+    }
 }
 
 }  // namespace komba

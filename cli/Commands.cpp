@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "cli/CliHost.h"
@@ -96,8 +95,10 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
             } else if (pe.kind != PortErrorKind::None) {
                 std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
             } else if (m.identified > 0 && link.settings.profile == 0 && m.viewState == 0) {
-                std::fprintf(err, "The ESC on %s was identified but is not open for "
-                             "programming.\n", link.port.path.c_str());
+                std::fprintf(err,
+                             "The ESC on %s was identified but is not open for "
+                             "programming.\n",
+                             link.port.path.c_str());
             } else {
                 std::fprintf(err,
                              "No ESC became ready on %s within %g s: check that it is "
@@ -134,20 +135,24 @@ int FlowFailure(const FlowResult& r, std::FILE* err) {
             std::fprintf(err, "%s\n", DescribePortError(r.portError).c_str());
             return kExitUsage;
         case FlowOutcome::Declined:
-            std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No); "
-                              "it was acknowledged instead. Run again with --yes to connect.\n");
+            std::fprintf(err,
+                         "The ESC was not connected (\"Connect ESC?\" was answered No); "
+                         "it was acknowledged instead. Run again with --yes to connect.\n");
             return kExitFailed;
         default:
             return kExitFailed;  // the flow showed its message
     }
 }
 
+// Reads one byte more than a backup may hold, so that a huge file (or a device
+// that never ends) costs no more than the parser's refusal.
 bool ReadFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
+    text.assign(kMaxJsonText + 1, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return false;
+    text.resize(static_cast<size_t>(in.gcount()));
     return true;
 }
 

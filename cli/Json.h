@@ -8,6 +8,9 @@
 
 namespace komba {
 
+// The largest text ParseJson takes; readers of files stop after this many bytes.
+constexpr size_t kMaxJsonText = 1 << 20;
+
 class JsonValue {
 public:
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -36,10 +39,12 @@ public:
     JsonValue& Add(JsonValue v);                          // array
     JsonValue& Set(const std::string& key, JsonValue v);  // object
 
-    // Compact text with a line break after each top-level member, ending in '\n'.
+    // Compact text ending in '\n': each member of the top-level value, and each
+    // element of an array of objects directly below it, on a line of its own.
     std::string Write() const;
 
 private:
+    friend class JsonReader;
     void WriteTo(std::string& out, int depth) const;
 
     Type type_ = Type::Null;

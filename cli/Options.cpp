@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "settings/ParameterCatalogue.h"
+
 namespace komba {
 
 const char* const kUsage =
@@ -47,6 +49,54 @@ bool ParseAssignment(const std::string& text, const char* option,
     return true;
 }
 
+// Editor entries are padded to a width (" 7%").
+std::string Trimmed(const std::string& entry) {
+    const size_t b = entry.find_first_not_of(' ');
+    return b == std::string::npos ? entry : entry.substr(b);
+}
+
+// What can be told without the ESC: the key names a parameter, an option is
+// 1-based, a custom value is one the parameter's custom editor offers. Whether
+// this ESC has the option or the custom value is known only after the read.
+bool CheckEdits(const CliOptions& o, std::string& error) {
+    for (const auto& set : o.sets) {
+        const ParameterInfo* p = FindParameterByKey(set.first);
+        if (p == nullptr) {
+            error = "--set: unknown parameter '" + set.first + "' (a number 1 to 14 or a key)";
+            return false;
+        }
+        if (set.second < 1) {
+            error = "--set " + set.first + ": options are numbered from 1";
+            return false;
+        }
+    }
+    for (const auto& custom : o.customs) {
+        const ParameterInfo* p = FindParameterByKey(custom.first);
+        if (p == nullptr) {
+            error =
+                "--custom: unknown parameter '" + custom.first + "' (a number 1 to 14 or a key)";
+            return false;
+        }
+        const std::vector<std::string> entries = CustomEditorEntries(p->number);
+        if (entries.empty()) {
+            error = std::string("--custom: ") + p->label + " has no custom value";
+            return false;
+        }
+        bool offered = false;
+        for (const std::string& entry : entries) {
+            int value = 0;
+            if (ParseCustomEntry(entry, value) && value == custom.second) offered = true;
+        }
+        if (!offered) {
+            error = std::string("--custom: the custom value of ") + p->label + " is one of " +
+                    Trimmed(entries.front()) + " ... " + entries.back() + ", got " +
+                    std::to_string(custom.second);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string& error) {
@@ -64,6 +114,10 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         std::string v;
         if (a == "--port") {
             if (!value(o.port)) return false;
+            if (o.port.empty()) {
+                error = "--port needs a path";
+                return false;
+            }
         } else if (a == "--assets") {
             if (!value(o.assets)) return false;
         } else if (a == "--timeout") {
@@ -112,8 +166,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         error = "no command given";
         return false;
     }
-    if (o.command != "ports" && o.command != "info" && o.command != "read" &&
-        o.command != "send" && o.command != "help") {
+    if (o.command != "ports" && o.command != "info" && o.command != "read" && o.command != "send" &&
+        o.command != "help") {
         error = "unknown command " + o.command;
         return false;
     }
@@ -127,7 +181,12 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         error = "--json belongs to info and read";
         return false;
     }
-    return true;
+    if (o.defaults && !o.fromFile.empty()) {
+        // Each replaces every value; one would silently undo the other.
+        error = "--defaults and --from cannot be combined";
+        return false;
+    }
+    return CheckEdits(o, error);
 }
 
 }  // namespace komba

@@ -1,5 +1,6 @@
 #include "cli/SettingsReport.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "settings/ParameterCatalogue.h"
@@ -15,12 +16,10 @@ JsonValue NumberArray(const uint8_t* bytes, size_t n) {
     return a;
 }
 
-// The numeric value of a custom editor entry (" 7%", "20Deg", "7000RPM").
-int EntryValue(const std::string& entry) { return std::atoi(entry.c_str()); }
-
 bool IntMember(const JsonValue& o, const char* key, int& out) {
     const JsonValue* v = o.Find(key);
-    if (v == nullptr || !v->IsNumber()) return false;
+    // Range first: converting a double that does not fit an int is undefined.
+    if (v == nullptr || !v->IsNumber() || !(std::fabs(v->number()) < 1e6)) return false;
     out = static_cast<int>(v->number());
     return static_cast<double>(out) == v->number();
 }
@@ -77,6 +76,17 @@ std::string IdentificationText(const EscSettings& s) {
     return buf;
 }
 
+namespace {
+
+// Padded columns leave blanks at the end of a line whose last column is empty.
+void AddLine(std::string& out, const char* line) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    out += text + "\n";
+}
+
+}  // namespace
+
 std::string ParametersTable(const EscSettings& s) {
     std::string out = " No  Key                        Parameter                  Option  Value\n";
     char line[256];
@@ -91,11 +101,11 @@ std::string ParametersTable(const EscSettings& s) {
             std::snprintf(line, sizeof line, " %2d  %-26s %-26s %-7s %s\n", n, p->key, p->label,
                           option, ValueText(n, s.edited[n], s).c_str());
         }
-        out += line;
+        AddLine(out, line);
     }
     std::snprintf(line, sizeof line, "     %-26s %-26s %-7s %s\n", "MotorRotation",
                   "Motor Rotation", "", s.rotationText.c_str());
-    out += line;
+    AddLine(out, line);
     return out;
 }
 
@@ -106,6 +116,7 @@ bool ApplyBackup(EscSettings& s, const JsonValue& backup, std::string& error) {
         return false;
     }
     EscSettings next = s;
+    ParamFlags seen{};
     for (const JsonValue& p : params->items()) {
         int number = 0, count = 0, option = 0;
         if (!p.IsObject() || !IntMember(p, "number", number) || !IntMember(p, "count", count) ||
@@ -113,6 +124,12 @@ bool ApplyBackup(EscSettings& s, const JsonValue& backup, std::string& error) {
             error = "a parameter of the backup lacks its number, count or option";
             return false;
         }
+        // Fourteen entries are not enough: a parameter given twice leaves another out.
+        if (seen[number]) {
+            error = "the backup lists parameter " + std::to_string(number) + " twice";
+            return false;
+        }
+        seen[number] = true;
         if (count != s.optionCount[number]) {
             char text[256];
             std::snprintf(text, sizeof text,
@@ -141,7 +158,8 @@ bool ApplyBackup(EscSettings& s, const JsonValue& backup, std::string& error) {
         }
         for (size_t i = 0; i < next.custom.size(); ++i) {
             const JsonValue& b = custom->items()[i];
-            if (!b.IsNumber() || b.number() < 0 || b.number() > 255) {
+            if (!b.IsNumber() || b.number() < 0 || b.number() > 255 ||
+                b.number() != static_cast<double>(static_cast<int>(b.number()))) {
                 error = "the backup's \"custom\" must hold 14 bytes";
                 return false;
             }
@@ -198,7 +216,8 @@ bool ApplyEdits(EscSettings& s, const CliOptions& o, std::string& error) {
         const std::vector<std::string> entries = CustomEditorEntries(p->number);
         const std::string* chosen = nullptr;
         for (const std::string& e : entries) {
-            if (EntryValue(e) == c.second) chosen = &e;
+            int value = 0;
+            if (ParseCustomEntry(e, value) && value == c.second) chosen = &e;
         }
         if (chosen == nullptr) {
             error = std::string("the custom value of ") + p->label + " must be one of " +

@@ -11,5 +11,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "komba: %s\n%s", error.c_str(), komba::kUsage);
         return komba::kExitUsage;
     }
-    return komba::RunCommand(options, argv[0], stdout, stderr);
+    int status = komba::RunCommand(options, argv[0], stdout, stderr);
+    // Output that did not reach its file (a full disk, a closed pipe) is a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "komba: cannot write the output\n");
+        if (status == komba::kExitOk) status = komba::kExitFailed;
+    }
+    return status;
 }
