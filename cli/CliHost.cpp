@@ -1,8 +1,14 @@
 #include "cli/CliHost.h"
 
+#include <signal.h>
+
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
+
+#include "firmware/FirmwareChooser.h"
+#include "firmware/flows/EscTypeChooser.h"
 
 namespace komba {
 
@@ -55,6 +61,64 @@ void CliHost::Trace(const std::string& line) {
         }
         start = end + 1;
     }
+}
+
+namespace {
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
+}  // namespace
+
+void CliHost::SetProgress(int percent) {
+    // A progress line only where someone watches it.
+    if (!isatty(fileno(err_))) return;
+    std::fprintf(err_, "\rprogress %3d%%", percent);
+    std::fflush(err_);
+    progressShown_ = true;
+}
+
+void CliHost::RunFirmwareChooser(FirmwareChooser& chooser) {
+    listing.clear();
+    const auto& names = chooser.DisplayNames();
+    const auto& files = chooser.FileNames();
+    int found = -1;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string file = i < files.size() ? files[i] : std::string();
+        listing.emplace_back(names[i], file);
+        if (found < 0 && !firmwareChoice.empty() &&
+            (names[i] == firmwareChoice || file == firmwareChoice)) {
+            found = static_cast<int>(i);
+        }
+    }
+    choiceMissing = !firmwareChoice.empty() && found < 0;
+    if (found < 0) {
+        chooser.Cancel();
+        return;
+    }
+    chooser.Select(found);
+    std::string message;
+    if (!chooser.Ok(message)) {
+        Message(message, "");
+        chooser.Cancel();
+    }
+}
+
+void CliHost::RunEscTypeChooser(EscTypeChooser& chooser) {
+    const auto& models = chooser.Models();
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (models[i] == modelChoice) chooser.Select(static_cast<int>(i));
+    }
+    std::fprintf(err_, "ESC model: %s\n", chooser.ChosenModel().c_str());
+}
+
+bool CliHost::CancelRequested() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        struct sigaction sa {};
+        sa.sa_handler = OnInterrupt;
+        sigaction(SIGINT, &sa, nullptr);
+    }
+    return interrupted != 0;
 }
 
 }  // namespace komba

@@ -23,11 +23,24 @@ public:
     void SetEscPresent(bool) override {}
     void LayoutForProfile(int) override {}
     void SetPanelTexts(const std::string&, const std::string&) override {}
-    void SetProgress(int) override {}
+    void SetProgress(int percent) override;
     void Redraw() override {}
     void StartTimer() override { timerRunning_ = true; }
     void StopTimer() override { timerRunning_ = false; }
     void Trace(const std::string& line) override;
+    // The firmware chooser picks the entry whose file or display name is
+    // `firmwareChoice`; with no choice it only records the list and cancels.
+    void RunFirmwareChooser(FirmwareChooser& chooser) override;
+    // The model chooser picks `modelChoice`, or keeps its first entry.
+    void RunEscTypeChooser(EscTypeChooser& chooser) override;
+    // Ctrl-C during a long wait.
+    bool CancelRequested() override;
+
+    std::string firmwareChoice;
+    std::string modelChoice;
+    // The last list the firmware chooser showed: display name and file name.
+    std::vector<std::pair<std::string, std::string>> listing;
+    bool choiceMissing = false;
 
     bool timerRunning() const { return timerRunning_; }
     // Every message shown, in order (the command's outcome is read from them).
@@ -39,6 +52,7 @@ private:
     std::FILE* in_;
     std::FILE* err_;
     bool timerRunning_ = false;
+    bool progressShown_ = false;
     std::vector<std::string> messages_;
 };
 

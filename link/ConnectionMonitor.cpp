@@ -174,22 +174,7 @@ bool IdentifiedBranch(EscLink& link) {
             }
             return false;
         }
-        if (m.escNotReady) {
-            m.escNotReady = false;
-            if (!link.firmwareFinalStage) host.Redraw();
-        }
-        if (m.viewState == 0) {
-            m.viewState = 2;
-            link.escPresent = true;
-            host.SetEscPresent(true);
-            host.ShowSettingsControls(true);
-            host.ShowControl(kCloseButton, true);
-            for (int id = kHomeButton; id <= kFirmwareButton; ++id) host.ShowControl(id, true);
-            host.ShowProfileControls(s.profile);
-            host.ApplyOptionCounts(s);
-            if (!link.firmwareFinalStage) host.Redraw();
-        }
-        RefreshLiveValues(link);
+        ShowReadyView(link);
         return true;
     }
 
@@ -204,6 +189,27 @@ bool IdentifiedBranch(EscLink& link) {
 }
 
 }  // namespace
+
+void ShowReadyView(EscLink& link) {
+    MonitorState& m = link.monitor;
+    Host& host = link.host;
+    if (m.escNotReady) {
+        m.escNotReady = false;
+        if (!link.firmwareFinalStage) host.Redraw();
+    }
+    if (m.viewState == 0) {
+        m.viewState = 2;
+        link.escPresent = true;
+        host.SetEscPresent(true);
+        host.ShowSettingsControls(true);
+        host.ShowControl(kCloseButton, true);
+        for (int id = kHomeButton; id <= kFirmwareButton; ++id) host.ShowControl(id, true);
+        host.ShowProfileControls(link.settings.profile);
+        host.ApplyOptionCounts(link.settings);
+        if (!link.firmwareFinalStage) host.Redraw();
+    }
+    RefreshLiveValues(link);
+}
 
 void IdentifyEsc(EscLink& link) {
     EscChannel& ch = link.channel;

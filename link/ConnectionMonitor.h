@@ -13,6 +13,10 @@ constexpr int kMaxFailedOpens = 5;
 
 void OnMonitorTick(EscLink& link);
 
+// What the ready status brings: the settings view shown (once) and the live
+// values refreshed.
+void ShowReadyView(EscLink& link);
+
 // The identification that follows a confirmed programming request.
 void IdentifyEsc(EscLink& link);
 

@@ -43,7 +43,9 @@ public:
     virtual bool OpenMonitor(const PortLocation& port) = 0;
     // The read/send open: the same steps with the long read time-out, unchecked;
     // the caller checks IsOpen() afterwards.
-    virtual bool OpenFlow(const PortLocation& port) = 0;
+    bool OpenFlow(const PortLocation& port) { return OpenUnchecked(port, kFlowReadTimeoutMs); }
+    // The same open with another total read time-out (the firmware download's).
+    virtual bool OpenUnchecked(const PortLocation& port, int totalReadTimeoutMs) = 0;
     virtual bool IsOpen() const = 0;
     // Empty both directions.
     virtual bool Purge() = 0;
@@ -54,6 +56,8 @@ public:
     // replyTimeoutMs passed first or the port failed. Bytes that did not arrive
     // leave the buffer as it was.
     virtual bool Read(uint8_t* buffer, size_t count, int replyTimeoutMs) = 0;
+    // Waits until written bytes have left (so the last command before a close
+    // reaches the ESC), then closes.
     virtual void Close() = 0;
     // Why the last open or transfer failed.
     virtual const PortError& LastError() const = 0;

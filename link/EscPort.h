@@ -21,7 +21,7 @@ public:
     CEscPort& operator=(const CEscPort&) = delete;
 
     bool OpenMonitor(const PortLocation& port) override;
-    bool OpenFlow(const PortLocation& port) override;
+    bool OpenUnchecked(const PortLocation& port, int totalReadTimeoutMs) override;
     bool IsOpen() const override;
     bool Purge() override;
     bool Write(const uint8_t* data, size_t count) override;

@@ -24,6 +24,7 @@ public:
     int TcGetAttr(int fd, termios* t) override { return ::tcgetattr(fd, t); }
     int TcSetAttr(int fd, int when, const termios* t) override { return ::tcsetattr(fd, when, t); }
     int TcFlush(int fd, int queue) override { return ::tcflush(fd, queue); }
+    int TcDrain(int fd) override { return ::tcdrain(fd); }
     ssize_t Read(int fd, void* buf, size_t n) override { return ::read(fd, buf, n); }
     ssize_t Write(int fd, const void* buf, size_t n) override { return ::write(fd, buf, n); }
     int Poll(pollfd* fds, nfds_t n, int timeoutMs) override { return ::poll(fds, n, timeoutMs); }
@@ -260,6 +261,9 @@ struct CEscPort::Impl {
 
     void Close() {
         if (fd < 0) return;
+        // The last command (the loader's leave, a card's last byte) must reach the
+        // line before the descriptor goes; a port that is gone has nothing to drain.
+        if (error.kind != PortErrorKind::Vanished) sys->TcDrain(fd);
         // A pseudo-terminal keeps the exclusive flag after close; left set, it
         // would lock every other user (and our own next open) out of the port.
         sys->Ioctl(fd, TIOCNXCL);
@@ -276,8 +280,8 @@ CEscPort::~CEscPort() { impl_->Close(); }
 bool CEscPort::OpenMonitor(const PortLocation& port) {
     return impl_->Open(port, kMonitorReadTimeoutMs, true);
 }
-bool CEscPort::OpenFlow(const PortLocation& port) {
-    return impl_->Open(port, kFlowReadTimeoutMs, false);
+bool CEscPort::OpenUnchecked(const PortLocation& port, int totalReadTimeoutMs) {
+    return impl_->Open(port, totalReadTimeoutMs, false);
 }
 bool CEscPort::IsOpen() const { return impl_->fd >= 0; }
 bool CEscPort::Purge() { return impl_->Purge(); }

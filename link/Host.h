@@ -7,6 +7,8 @@
 namespace komba {
 
 class EscSettings;
+class FirmwareChooser;
+class EscTypeChooser;
 
 // Control ids the flows show and hide by number.
 enum ControlId {
@@ -55,6 +57,15 @@ public:
 
     // Diagnostic trace lines (the debugger output of the original design).
     virtual void Trace(const std::string& line) = 0;
+
+    // The firmware chooser (the window's "Select Firmware" dialog) on a chooser
+    // that has been opened with a list: the user selects and presses OK or Cancel.
+    virtual void RunFirmwareChooser(FirmwareChooser& chooser) = 0;
+    // The ESC model chooser ("Select Esc Type") on a prepared model list.
+    virtual void RunEscTypeChooser(EscTypeChooser& chooser) = 0;
+    // True once the user asked to abandon a long wait (a program card that does
+    // not answer). Asked between exchanges.
+    virtual bool CancelRequested() { return false; }
 };
 
 }  // namespace komba

@@ -19,6 +19,7 @@ public:
     virtual int TcGetAttr(int fd, termios* t) = 0;
     virtual int TcSetAttr(int fd, int when, const termios* t) = 0;
     virtual int TcFlush(int fd, int queue) = 0;
+    virtual int TcDrain(int fd) = 0;
     virtual ssize_t Read(int fd, void* buf, size_t n) = 0;
     virtual ssize_t Write(int fd, const void* buf, size_t n) = 0;
     virtual int Poll(pollfd* fds, nfds_t n, int timeoutMs) = 0;

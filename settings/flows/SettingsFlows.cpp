@@ -100,6 +100,46 @@ int CutoffOptionOfCode(uint8_t code) {
 
 }  // namespace
 
+bool WriteAllItems(EscLink& link, FlowResult& result) {
+    EscSettings& s = link.settings;
+    uint8_t* dump = link.replies.settings.data();
+    auto write = [&](const WriteItem& item) {
+        int tries = 0;
+        WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, link.clock, &tries);
+        char line[96];
+        std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
+        link.Trace(line);
+        if (outcome == WriteOutcome::Written) return true;
+        if (outcome == WriteOutcome::PortLost) {
+            result = PortLost(link);
+        } else {
+            result.outcome = FlowOutcome::WriteFailed;
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "The ESC did not accept %s after %d tries. Nothing after it was "
+                          "written: check the connection and send again.",
+                          item.name, kMaxWriteTries);
+            link.host.Message(text, "Fail");
+        }
+        result.failedItem = item.name;
+        return false;
+    };
+
+    const WriteItem rotation = RotationItem(s);
+    bool ok = write(rotation);
+    if (ok) {
+        s.rotation = rotation.code;
+        s.rotationText = RotationText(s.rotation);
+    }
+    for (int i = 0; ok && i < kParameterCount; ++i) {
+        const int n = kSendOrder[i];
+        WriteItem item = ParameterItem(s, n);
+        ok = write(item);
+        if (ok) s.current[n] = n == 2 ? CutoffOptionOfCode(item.code) : item.code + 1;
+    }
+    return ok;
+}
+
 FlowResult ReadSettings(EscLink& link) {
     FlowResult result;
     MonitorState& m = link.monitor;
@@ -155,41 +195,7 @@ FlowResult SendSettings(EscLink& link) {
         return result;
     }
 
-    uint8_t* dump = link.replies.settings.data();
-    auto write = [&](const WriteItem& item) {
-        int tries = 0;
-        WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, link.clock, &tries);
-        char line[96];
-        std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
-        link.Trace(line);
-        if (outcome == WriteOutcome::Written) return true;
-        if (outcome == WriteOutcome::PortLost) {
-            result = PortLost(link);
-        } else {
-            result.outcome = FlowOutcome::WriteFailed;
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "The ESC did not accept %s after %d tries. Nothing after it was "
-                          "written: check the connection and send again.",
-                          item.name, kMaxWriteTries);
-            link.host.Message(text, "Fail");
-        }
-        result.failedItem = item.name;
-        return false;
-    };
-
-    const WriteItem rotation = RotationItem(s);
-    bool ok = write(rotation);
-    if (ok) {
-        s.rotation = rotation.code;
-        s.rotationText = RotationText(s.rotation);
-    }
-    for (int i = 0; ok && i < kParameterCount; ++i) {
-        const int n = kSendOrder[i];
-        WriteItem item = ParameterItem(s, n);
-        ok = write(item);
-        if (ok) s.current[n] = n == 2 ? CutoffOptionOfCode(item.code) : item.code + 1;
-    }
+    const bool ok = WriteAllItems(link, result);
     if (ok) {
         link.sendRequested = false;
         link.host.Message("Send OK", "");

@@ -30,4 +30,9 @@ struct FlowResult {
 FlowResult ReadSettings(EscLink& link);
 FlowResult SendSettings(EscLink& link);
 
+// The fifteen writes of the send, in their order, each acknowledged and verified
+// on the open port. False when one failed; `result` then says why and the user
+// has been told.
+bool WriteAllItems(EscLink& link, FlowResult& result);
+
 }  // namespace komba

@@ -226,6 +226,10 @@ public:
         log.push_back("flush");
         return flushFails ? -1 : 0;
     }
+    int TcDrain(int) override {
+        log.push_back("drain");
+        return 0;
+    }
     ssize_t Read(int, void*, size_t) override {
         errno = EAGAIN;
         return -1;
@@ -264,8 +268,8 @@ TEST(EscPortCalls, ExclusiveFlagIsClearedBeforeEveryClose) {
     };
     const std::vector<Case> cases = {
         {"normal", false,
-         {"open", "excl", "flock", "flush", "getattr", "setattr", "nxcl", "close"}},
-        {"lock held elsewhere", true, {"open", "excl", "flock", "nxcl", "close"}},
+         {"open", "excl", "flock", "flush", "getattr", "setattr", "drain", "nxcl", "close"}},
+        {"lock held elsewhere", true, {"open", "excl", "flock", "drain", "nxcl", "close"}},
     };
     ScaledClock fast(1);
     for (const Case& c : cases) {
@@ -294,8 +298,9 @@ TEST(EscPortCalls, ReopenAndDestructorAlsoClearTheFlag) {
         nxcl += sys->log[i] == "nxcl";
         if (sys->log[i] == "close") {
             ++close;
-            ASSERT_GT(i, 0u);
+            ASSERT_GT(i, 1u);
             EXPECT_EQ(sys->log[i - 1], "nxcl");
+            EXPECT_EQ(sys->log[i - 2], "drain");
         }
     }
     EXPECT_EQ(excl, 2);

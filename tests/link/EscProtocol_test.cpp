@@ -14,7 +14,7 @@ namespace {
 class ScriptedChannel : public EscChannel {
 public:
     bool OpenMonitor(const PortLocation&) override { return true; }
-    bool OpenFlow(const PortLocation&) override { return true; }
+    bool OpenUnchecked(const PortLocation&, int) override { return true; }
     bool IsOpen() const override { return true; }
     bool Purge() override {
         pending.clear();

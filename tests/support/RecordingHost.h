@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "firmware/FirmwareChooser.h"
+#include "firmware/flows/EscTypeChooser.h"
 #include "link/Host.h"
 
 namespace komba::test {
@@ -45,6 +47,26 @@ public:
     void StopTimer() override { timerRunning = false; }
     void Trace(const std::string& line) override { traces.push_back(line); }
 
+    void RunFirmwareChooser(FirmwareChooser& chooser) override {
+        chooserLists.push_back(chooser.DisplayNames());
+        events.push_back("chooser");
+        if (chooserCancels) {
+            chooser.Cancel();
+            return;
+        }
+        if (chooserPick >= 0) chooser.Select(chooserPick);
+        std::string message;
+        if (!chooser.Ok(message)) {
+            messages.push_back(message);
+            chooser.Cancel();
+        }
+    }
+    void RunEscTypeChooser(EscTypeChooser& chooser) override {
+        events.push_back("esc type " + std::to_string(chooser.Mode()));
+        if (escTypePick >= 0) chooser.Select(escTypePick);
+    }
+    bool CancelRequested() override { return cancelAfter >= 0 && ++cancelChecks > cancelAfter; }
+
     bool Saw(const std::string& event) const {
         for (const auto& e : events) {
             if (e == event) return true;
@@ -54,6 +76,14 @@ public:
 
     std::deque<bool> answers;
     bool defaultAnswer = false;
+    // The firmware chooser: the entry to pick (-1: the one selected on opening),
+    // or Cancel; the model chooser's entry; when the user abandons a wait.
+    int chooserPick = -1;
+    bool chooserCancels = false;
+    int escTypePick = -1;
+    int cancelAfter = -1;
+    int cancelChecks = 0;
+    std::vector<std::vector<std::string>> chooserLists;
 
     std::vector<std::string> messages;
     std::vector<std::string> questions;

@@ -16,7 +16,7 @@ public:
     explicit SimChannel(sim::EscSimulator& esc) : esc_(esc) {}
 
     bool OpenMonitor(const PortLocation& port) override { return Open(port, kMonitorReadTimeoutMs); }
-    bool OpenFlow(const PortLocation& port) override { return Open(port, kFlowReadTimeoutMs); }
+    bool OpenUnchecked(const PortLocation& port, int totalMs) override { return Open(port, totalMs); }
     bool IsOpen() const override { return open_; }
     bool Purge() override {
         if (!open_) return false;

@@ -1,0 +1,317 @@
+#include "firmware/flows/FirmwareDownload.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "link/ConnectionMonitor.h"
+#include "settings/ValueTexts.h"
+#include "settings/flows/SettingsFlows.h"
+
+namespace komba {
+
+namespace {
+
+constexpr uint8_t kEnter = 220;
+constexpr uint8_t kIdentify = 214;
+constexpr uint8_t kLeave = 221;
+constexpr uint8_t kProductIdFrame = 241;
+constexpr uint8_t kNameFrame = 242;
+constexpr int kLoaderReplyMs = 1000;
+constexpr int kLeaveWaitMs = 2500;
+constexpr int kIdentityAttempts = 6;
+
+void UpdateFail(FirmwareContext& c, const char* text) {
+    // One box per transfer is enough to say it went wrong; the rest are traced.
+    if (c.failBoxes++ == 0) {
+        c.link.host.Message(text, "Fail");
+    } else {
+        c.link.Trace(std::string("\n") + text + " (box spared)");
+    }
+}
+
+bool Send(EscChannel& ch, const uint8_t* data, size_t n) { return ch.Write(data, n); }
+
+bool ReadReply(EscChannel& ch, uint8_t* reply, size_t n) {
+    std::memset(reply, 0, n);
+    return ch.Read(reply, n, kLoaderReplyMs);
+}
+
+void AdvanceProgress(FirmwareContext& c, int block, int blockCount) {
+    int step = blockCount / 100;
+    if (step < 1) step = 1;
+    if ((block - 1) % step == 0 && c.progress < 99) {
+        ++c.progress;
+        c.link.host.SetProgress(c.progress);
+    }
+}
+
+// The identification after a flash: the command 212's ids count only when its
+// reply is complete and marked.
+void ReadIdentificationAfterFlash(FirmwareContext& c) {
+    EscLink& link = c.link;
+    EscChannel& ch = link.channel;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
+    s.DecodeVersionMarker(r.version.data());
+    Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
+    link.clock.SleepMs(link.clock.Scale(1000));
+    Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
+    s.DecodeSettings(r.settings.data());
+    Exchange(ch, cmd::kCustom, r.custom.data(), 15, kShortReplyMs);
+    s.DecodeCustom(r.custom.data());
+    Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
+    s.DecodeVersionText(r.version.data());
+    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
+    s.DecodeFirmwareName(r.name.data(), link.internalMode);
+    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
+    s.DecodeDefaults(r.defaults.data());
+    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
+    s.DecodeOptionCounts(r.counts.data());
+    link.host.ApplyOptionCounts(s);
+    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
+    s.DecodeCustomDefaults(r.identifiers.data());
+    Exchange(ch, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
+    char temp[48];
+    const float celsius = r.temperature[1];
+    std::snprintf(temp, sizeof temp, "%.1fC /\n %.0fF", celsius, celsius * 9.0f / 5.0f + 32.0f);
+    s.temperatureText = temp;
+    Exchange(ch, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
+    s.voltageText = VoltageText(r.voltage[1]);
+    link.host.SetPanelTexts(s.temperatureText, s.voltageText);
+    uint8_t ids[17] = {0};
+    Exchange(ch, cmd::kIdentifiers, ids, 17, kChecksumReplyMs);
+    if (ids[0] == cmd::kIdentifiers && ids[16] == 3) {
+        s.productId = ids[13];
+        s.lotId1 = ids[14];
+        s.lotId2 = ids[15];
+        s.productIdHigh = static_cast<uint8_t>(s.productId >> 4);
+        s.productIdLow = static_cast<uint8_t>(s.productId & 0x0F);
+    }
+    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
+    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    c.chooser.SetChecksum(s.checksum2Text);
+    Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
+}
+
+}  // namespace
+
+DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAcceptance accept) {
+    EscLink& link = c.link;
+    EscChannel& ch = link.channel;
+    const Clock& clock = link.clock;
+    c.failBoxes = 0;
+    uint8_t reply[154];
+
+    // Enter the loader.
+    uint8_t small[2] = {0, 0};
+    Exchange(ch, kEnter, small, 2, kLoaderReplyMs);
+
+    // Identify until the model rule accepts the loader's product id.
+    int counter = 1;
+    while (true) {
+        ch.Purge();
+        Send(ch, &kIdentify, 1);
+        if (++counter > kIdentifyLimit) return DownloadResult::IdentifyGaveUp;
+        if (ch.Vanished()) return DownloadResult::IdentifyGaveUp;
+        if (!ReadReply(ch, reply, 2)) continue;
+        if (accept(reply[1])) break;
+    }
+
+    // Wake the loader.
+    clock.SleepMs(clock.Scale(100));
+    Send(ch, &kIdentify, 1);
+    clock.SleepMs(clock.Scale(100));
+    Send(ch, &kIdentify, 1);
+    clock.SleepMs(clock.Scale(20));
+    ch.Purge();
+
+    const int n = image.blockCount;
+    Send(ch, image.LongRecord(1), kLongRecordSize);
+    c.transferState = kTransferIdle;
+    c.progress = 0;
+    link.host.SetProgress(0);
+
+    for (int b = 2; b <= n && !ch.Vanished(); ++b) {
+        if (!ReadReply(ch, reply, kLongRecordSize + 1)) {
+            UpdateFail(c, "Update Fail");
+            break;
+        }
+        if (reply[kLongRecordSize] == kLoaderAck) {
+            ch.Purge();
+            Send(ch, image.ShortRecord(b - 1), image.ShortRecordLength(b - 1));
+        } else {
+            UpdateFail(c, "Update Fail1");
+        }
+        const size_t shortReply = kShortRecordSize + 1;
+        if (!ReadReply(ch, reply, shortReply)) break;
+        if (reply[kShortRecordSize] == kLoaderAck) {
+            if (b == n) c.transferState = kTransferLastLong;
+            ch.Purge();
+            Send(ch, image.LongRecord(b), kLongRecordSize);
+            AdvanceProgress(c, b, n);
+        } else {
+            UpdateFail(c, "Update Fail");
+        }
+    }
+
+    if (c.transferState == kTransferLastLong) {
+        if (ReadReply(ch, reply, kLongRecordSize + 1) && reply[kLongRecordSize] == kLoaderAck) {
+            ch.Purge();
+            Send(ch, image.ShortRecord(n), image.ShortRecordLength(n));
+            c.transferState = kTransferComplete;
+        } else {
+            ch.Purge();
+            Send(ch, &kLeave, 1);
+            UpdateFail(c, "Update Fail");
+        }
+    }
+
+    if (c.transferState == kTransferComplete && !ch.Vanished()) {
+        clock.SleepMs(clock.Scale(kLeaveWaitMs));
+        ch.Purge();
+        Send(ch, &kLeave, 1);
+        ch.Close();
+        VerifyAndFinish(c, image.expectedChecksum);
+        return DownloadResult::Complete;
+    }
+    // A port that went away never completes a transfer, whatever the state says.
+    c.transferState = kTransferIdle;
+    if (ch.Vanished()) link.host.Message(DescribePortError(ch.LastError()), "Fail");
+    link.host.Message("Download Failure !", "Fail");
+    link.StartMonitor();
+    ch.Close();
+    return DownloadResult::Failed;
+}
+
+bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
+    EscLink& link = c.link;
+    EscChannel& ch = link.channel;
+    MonitorState& m = link.monitor;
+    bool success = false;
+    ch.OpenFlow(link.port);
+
+    bool back = false;
+    uint8_t poll[3];
+    for (int i = 0; i < kVerifyPolls && !back && ch.IsOpen() && !ch.Vanished(); ++i) {
+        std::memset(poll, 0, sizeof poll);
+        const uint8_t code = m.poll.Next(false);
+        if (!Exchange(ch, code, poll, 3, kShortReplyMs)) continue;
+        if (poll[1] == status::kWaiting && poll[2] == status::kConnectedMark) {
+            Exchange(ch, cmd::kAcknowledge, poll, 2, kShortReplyMs);
+        }
+        back = poll[1] == status::kReady && poll[2] == status::kConnectedMark;
+    }
+
+    if (back) {
+        uint8_t sum[3] = {0, 0, 0};
+        Exchange(ch, cmd::kChecksum1, sum, 3, kChecksumReplyMs);
+        char trace[96];
+        const bool good = sum[1] == expected[0] && sum[2] == expected[1];
+        std::snprintf(trace, sizeof trace, good ? "\ncheck sum SUCCESS %x%x, %x%x\n"
+                                                : "\ncheck sum fail %x%x, %x%x\n",
+                      expected[0], expected[1], sum[1], sum[2]);
+        link.Trace(trace);
+        if (!good) {
+            link.host.Message("Check sum Fail !", "Fail");
+        } else {
+            m.poll.OnReady();
+            m.waitCount = 0;
+            ShowReadyView(link);
+            ReadIdentificationAfterFlash(c);
+
+            // The identity every flashed ESC is given.
+            IdentityResult identity;
+            WriteProductId(c, 0x1A, false, 100, identity);
+            if (identity.productIdAccepted) {
+                c.chooser.SetInternalMode(link.internalMode, link.settings.productId);
+            }
+            link.clock.SleepMs(link.clock.Scale(1000));
+            WriteName(c, "Zelvaron", 500, identity);
+            link.clock.SleepMs(link.clock.Scale(1000));
+
+            EscSettings& s = link.settings;
+            s.edited = s.defaults;
+            s.rotation = s.rotationDefault;
+            s.rotationText = RotationText(s.rotation);
+            s.changed.fill(false);
+            FlowResult result;
+            if (WriteAllItems(link, result)) {
+                link.host.Redraw();
+                link.host.Message("Download Success", "OK");
+                success = true;
+            }
+        }
+    }
+    ch.Close();
+    link.StartMonitor();
+    return success;
+}
+
+void WriteProductId(FirmwareContext& c, uint8_t productId, bool lotsSwapped, int timeoutMs,
+                    IdentityResult& result) {
+    EscLink& link = c.link;
+    EscChannel& ch = link.channel;
+    EscSettings& s = link.settings;
+    const uint8_t lotA = lotsSwapped ? s.lotId2 : s.lotId1;
+    const uint8_t lotB = lotsSwapped ? s.lotId1 : s.lotId2;
+    const uint8_t frame[6] = {kProductIdFrame, productId, lotA, lotB, 85, 170};
+    uint8_t reply[7];
+    for (int i = 0; i < kIdentityAttempts && !result.productIdAccepted; ++i) {
+        ++result.productIdAttempts;
+        std::memset(reply, 0, sizeof reply);
+        Exchange(ch, frame, 6, reply, 7, timeoutMs);
+        result.productIdAccepted = reply[1] == productId && reply[6] == 3;
+        result.longForm = result.productIdAccepted;
+    }
+    for (int i = 0; i < kIdentityAttempts && !result.productIdAccepted; ++i) {
+        ++result.productIdAttempts;
+        std::memset(reply, 0, sizeof reply);
+        Exchange(ch, frame, 4, reply, 5, timeoutMs);
+        result.productIdAccepted = reply[1] == productId && reply[4] == 3;
+    }
+    if (!result.productIdAccepted) return;
+    char trace[96];
+    std::snprintf(trace, sizeof trace, "\nchange from %x to %x\n after looping %d times\n",
+                  s.productId, productId, result.productIdAttempts);
+    link.Trace(trace);
+    s.productId = productId;
+}
+
+void WriteName(FirmwareContext& c, const std::string& name, int timeoutMs,
+               IdentityResult& result) {
+    EscLink& link = c.link;
+    EscChannel& ch = link.channel;
+    uint8_t frame[11] = {kNameFrame};
+    for (size_t k = 0; k < 8; ++k) {
+        frame[1 + k] = k < name.size() ? static_cast<uint8_t>(name[k]) : ' ';
+    }
+    frame[9] = 85;
+    frame[10] = 170;
+    uint8_t reply[12];
+    auto echoed = [&]() { return std::memcmp(reply + 1, frame + 1, 8) == 0; };
+    for (int i = 0; i < kIdentityAttempts && !result.nameAccepted; ++i) {
+        ++result.nameAttempts;
+        std::memset(reply, 0, sizeof reply);
+        Exchange(ch, frame, 11, reply, 12, timeoutMs);
+        result.nameAccepted = echoed() && reply[11] == 3;
+    }
+    for (int i = 0; i < kIdentityAttempts && !result.nameAccepted; ++i) {
+        ++result.nameAttempts;
+        std::memset(reply, 0, sizeof reply);
+        Exchange(ch, frame, 9, reply, 10, timeoutMs);
+        result.nameAccepted = echoed() && reply[9] == 3;
+    }
+    if (!result.nameAccepted) return;
+    std::memcpy(result.nameReply, reply + 1, 9);
+    char trace[160];
+    std::snprintf(trace, sizeof trace,
+                  "\nreturn '%x'%x'%x'%x'%x'%x'%x'%x'%x'\n after looping %d times\n", reply[1],
+                  reply[2], reply[3], reply[4], reply[5], reply[6], reply[7], reply[8], reply[9],
+                  result.nameAttempts);
+    link.Trace(trace);
+}
+
+}  // namespace komba
