@@ -77,7 +77,11 @@ void IdleBranch(EscLink& link) {
         return;
     }
     uint8_t code = m.poll.Next(false);
-    if (!Exchange(link.channel, code, link.replies.poll.data(), 2, kShortReplyMs)) {
+    // An ESC still open for programming from an earlier session answers with the
+    // connected reply, one byte longer than the idle one; that byte must not
+    // reach the confirmation that follows.
+    if (!Exchange(link.channel, code, link.replies.poll.data(), 2, kShortReplyMs,
+                  kConnectedPollWireLength)) {
         link.DiscoverPort();
         return;
     }

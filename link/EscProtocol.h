@@ -67,6 +67,7 @@ bool Exchange(EscChannel& channel, uint8_t command, uint8_t* reply, size_t reply
 // Reply lengths on the wire where the host reads less.
 constexpr size_t kDumpWireLength = 17;
 constexpr size_t kCustomWireLength = 15;
+constexpr size_t kConnectedPollWireLength = 3;
 // How long a tail may take to follow the bytes before it (the channel waits
 // twice this): a few byte times and a USB bridge's latency.
 constexpr int kTailTimeoutMs = 15;

@@ -94,6 +94,22 @@ TEST(PtyEsc, PacedLineKeepsRepliesInStep) {
     }
 }
 
+TEST(PtyEsc, SecondSessionConnectsToAnEscStillOpenForProgramming) {
+    // The ESC stays open for programming after a session ends and answers the
+    // next session's idle poll with its longer connected reply.
+    PtyLink t({"--pace"});
+    t.Ticks(1);
+    ASSERT_EQ(t.link.monitor.viewState, 2);
+    RecordingHost host2;
+    CEscPort port2;
+    EscLink second(port2, host2, nullptr);
+    second.port.path = t.sim->path();
+    second.StartMonitor();
+    for (int i = 0; i < 3 && second.monitor.viewState != 2; ++i) OnMonitorTick(second);
+    EXPECT_EQ(second.monitor.viewState, 2);
+    EXPECT_EQ(second.settings.versionText, "V4.1-0");
+}
+
 TEST(PtyEsc, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
     PtyLink t({"--stop-after-polls", "3"}, 50);
     t.Ticks(2);
