@@ -76,6 +76,12 @@ void CliHost::SetProgress(int percent) {
     progressShown_ = true;
 }
 
+void CliHost::EndProgress() {
+    if (!progressShown_) return;
+    std::fputc('\n', err_);
+    progressShown_ = false;
+}
+
 void CliHost::RunFirmwareChooser(FirmwareChooser& chooser) {
     listing.clear();
     const auto& names = chooser.DisplayNames();

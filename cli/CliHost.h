@@ -42,6 +42,9 @@ public:
     std::vector<std::pair<std::string, std::string>> listing;
     bool choiceMissing = false;
 
+    // Ends a progress line on the terminal.
+    void EndProgress();
+
     bool timerRunning() const { return timerRunning_; }
     // Every message shown, in order (the command's outcome is read from them).
     const std::vector<std::string>& messages() const { return messages_; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/CliHost.h"
+#include "cli/FirmwareCommands.h"
 #include "cli/Json.h"
 #include "cli/SettingsReport.h"
 #include "link/ConnectionMonitor.h"
@@ -53,7 +54,7 @@ bool IsLastingPortError(PortErrorKind kind) {
            kind == PortErrorKind::NotSerial || kind == PortErrorKind::NotFound;
 }
 
-enum class Connection { Ready, Declined, Failed };
+enum class Connection { Ready, Declined, Card, Busy, Failed };
 
 // Runs the monitor's ticks every 500 ms, as the window does, until the ESC is
 // identified and its settings view would show.
@@ -70,17 +71,9 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         if (m.viewState == 2 && !m.escNotReady) return Connection::Ready;
         if (m.connectAnswer == ConnectDeclined) return Connection::Declined;
         if (!host.timerRunning()) {
-            if (link.escMode == kModeCard) {
-                std::fprintf(err,
-                             "A program card (%s) is attached, not an ESC: this command needs "
-                             "an ESC.\n",
-                             m.cardKind == 3 ? "LED" : "LCD");
-            } else {
-                std::fprintf(err,
-                             "The ESC answers busy: it is waiting for a firmware update "
-                             "(the window's UPDATE FIRMWARE).\n");
-            }
-            return Connection::Failed;
+            // A program card, or an ESC answering busy: the monitor stopped and
+            // offers the firmware update.
+            return link.escMode == kModeCard ? Connection::Card : Connection::Busy;
         }
         const PortError& pe = link.channel.LastError();
         if (!link.channel.IsOpen() && portGiven && IsLastingPortError(pe.kind)) {
@@ -164,6 +157,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
         return kExitOk;
     }
     if (o.command == "ports") return Ports(out);
+    if (o.command == "inspect") return Inspect(o.target, out, err);
 
     // Check a backup before touching the ESC.
     JsonValue backup;
@@ -191,6 +185,22 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
 
     Connection c = Connect(link, host, o, portGiven, err);
     if (c == Connection::Failed) return kExitUsage;
+    const bool firmwareCommand =
+        o.command == "firmware" || o.command == "flash" || o.command == "card";
+    if (firmwareCommand) {
+        return RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
+                                  c == Connection::Card, c == Connection::Declined, out, err);
+    }
+    if (c == Connection::Card) {
+        std::fprintf(err, "A program card (%s) is attached, not an ESC: this command needs an ESC.\n",
+                     link.monitor.cardKind == 3 ? "LED" : "LCD");
+        return kExitUsage;
+    }
+    if (c == Connection::Busy) {
+        std::fprintf(err, "The ESC answers busy: it is waiting for a firmware update "
+                          "(komba flash).\n");
+        return kExitUsage;
+    }
     if (c == Connection::Declined) {
         if (o.command == "info") {
             std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No).\n");

@@ -21,6 +21,14 @@ const char* const kUsage =
     "        [--from FILE]\n"
     "                   connect, read, apply the edits to the edited values, run the send "
     "command\n"
+    "  firmware [--list] the firmware chooser's listing for the connected ESC (display name and\n"
+    "                   file name)\n"
+    "  flash NAME       the update command for the connected ESC with NAME (a file name or a\n"
+    "                   display name of that listing) as the chosen file; --model MODEL answers\n"
+    "                   the ESC model chooser of a blank ESC\n"
+    "  card NAME        the same for an attached program card\n"
+    "  inspect FILE     parse an image file: type byte, body length, N, m, trailer, expected\n"
+    "                   checksum bytes; or say why it is not valid\n"
     "KEY is a parameter number 1 to 14 or its key (ABS, PAC3, ...); OPTION is 1-based.\n"
     "--from FILE takes the options, custom values and rotation from a `read --json` file.\n"
     "The port can also be given by the environment variable KOMBA_PORT.\n";
@@ -150,6 +158,10 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             o.defaults = true;
         } else if (a == "--from") {
             if (!value(o.fromFile)) return false;
+        } else if (a == "--list") {
+            o.list = true;
+        } else if (a == "--model") {
+            if (!value(o.model)) return false;
         } else if (a == "--help" || a == "-h") {
             o.command = "help";
         } else if (!a.empty() && a[0] == '-') {
@@ -157,6 +169,9 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             return false;
         } else if (o.command.empty()) {
             o.command = a;
+        } else if (o.target.empty() &&
+                   (o.command == "flash" || o.command == "card" || o.command == "inspect")) {
+            o.target = a;
         } else {
             error = "unexpected argument " + a;
             return false;
@@ -166,9 +181,25 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         error = "no command given";
         return false;
     }
-    if (o.command != "ports" && o.command != "info" && o.command != "read" && o.command != "send" &&
-        o.command != "help") {
+    static const char* const kCommands[] = {"ports",    "info",  "read", "send",   "help",
+                                             "firmware", "flash", "card", "inspect"};
+    bool known = false;
+    for (const char* c : kCommands) known = known || o.command == c;
+    if (!known) {
         error = "unknown command " + o.command;
+        return false;
+    }
+    if ((o.command == "flash" || o.command == "card" || o.command == "inspect") &&
+        o.target.empty()) {
+        error = o.command + (o.command == "inspect" ? " needs a FILE" : " needs a NAME");
+        return false;
+    }
+    if (o.list && o.command != "firmware") {
+        error = "--list belongs to firmware";
+        return false;
+    }
+    if (!o.model.empty() && o.command != "flash" && o.command != "firmware") {
+        error = "--model belongs to flash and firmware";
         return false;
     }
     const bool editing = !o.sets.empty() || !o.customs.empty() || !o.rotation.empty() ||

@@ -12,7 +12,7 @@ struct CliOptions {
     double timeoutSeconds = 10;
     bool yes = false;
     bool trace = false;
-    std::string command;  // ports, info, read, send
+    std::string command;  // ports, info, read, send, firmware, flash, card, inspect
     bool json = false;
     // send
     std::vector<std::pair<std::string, int>> sets;     // KEY=OPTION
@@ -20,6 +20,10 @@ struct CliOptions {
     std::string rotation;                              // "", "CW", "CCW"
     bool defaults = false;
     std::string fromFile;
+    // firmware, flash, card, inspect
+    bool list = false;
+    std::string target;  // the file or display name to flash, the file to inspect
+    std::string model;   // --model: the answer to the ESC model chooser
 };
 
 extern const char* const kUsage;

@@ -64,6 +64,9 @@ TextSource ChosenImageText(FirmwareContext& c, const std::string& chosen, std::s
         if (static_cast<size_t>(st.st_size) > kImageTextLimit) return TextSource::TooLarge;
         if (ReadTextFile(path, kImageTextLimit, text)) return TextSource::Found;
     }
+    // Only a bundle met in this listing may stand for the file: its slots keep an
+    // earlier bundle's images, which are not this choice.
+    if (c.chooser.BundleIndex() <= 0) return TextSource::Missing;
     const int k = c.chooser.ChosenIndex() - (c.chooser.BundleIndex() - 1);
     if (k < 0 || k >= kBundleSlots) return TextSource::Missing;
     text = c.chooser.Slot(k);
@@ -122,33 +125,10 @@ bool IsNamelessChecksum(const std::string& code) {
     return false;
 }
 
-void UpdateFirmware(FirmwareContext& c) {
+void PrepareFirmwareChooser(FirmwareContext& c) {
     EscLink& link = c.link;
     EscSettings& s = link.settings;
     Host& host = link.host;
-    if (link.escMode == kModeCard) {
-        UpdateCard(c);
-        return;
-    }
-    if (link.escMode != kModeEsc) return;
-    if (link.monitor.connectAnswer == ConnectDeclined) {
-        host.ShowControl(kReadButton, false);
-        link.monitor.connectAnswer = ConnectNotAsked;
-    }
-    link.StopMonitor();
-    link.channel.OpenUnchecked(link.port, kDownloadReadTimeoutMs);
-    if (link.monitor.escNotReady) {
-        host.Message("Please connect the ESC", "");
-        EndUpdate(c);
-        return;
-    }
-    if (!link.channel.IsOpen()) {
-        // Nothing can be flashed without the port; the user is told why.
-        host.Message(DescribePortError(link.channel.LastError()), "Fail");
-        EndUpdate(c);
-        return;
-    }
-
     c.chooser.SetSource("*.spg", c.assetFolder);
     c.chooser.SetInternalMode(link.internalMode, s.productId);
     c.chooser.SetChecksum(s.checksum2Text);
@@ -181,6 +161,36 @@ void UpdateFirmware(FirmwareContext& c) {
         c.chooser.SetFamily(s.productIdHigh);
         c.chooser.SetModel(s.versionText);
     }
+}
+
+void UpdateFirmware(FirmwareContext& c) {
+    EscLink& link = c.link;
+    EscSettings& s = link.settings;
+    Host& host = link.host;
+    if (link.escMode == kModeCard) {
+        UpdateCard(c);
+        return;
+    }
+    if (link.escMode != kModeEsc) return;
+    if (link.monitor.connectAnswer == ConnectDeclined) {
+        host.ShowControl(kReadButton, false);
+        link.monitor.connectAnswer = ConnectNotAsked;
+    }
+    link.StopMonitor();
+    link.channel.OpenUnchecked(link.port, kDownloadReadTimeoutMs);
+    if (link.monitor.escNotReady) {
+        host.Message("Please connect the ESC", "");
+        EndUpdate(c);
+        return;
+    }
+    if (!link.channel.IsOpen()) {
+        // Nothing can be flashed without the port; the user is told why.
+        host.Message(DescribePortError(link.channel.LastError()), "Fail");
+        EndUpdate(c);
+        return;
+    }
+
+    PrepareFirmwareChooser(c);
     if (!RunChooser(c)) {
         EndUpdate(c);
         return;

@@ -18,6 +18,10 @@ bool AcceptLoaderProductId(uint8_t p, const std::string& name, bool internalMode
 // no name (compared ignoring case).
 bool IsNamelessChecksum(const std::string& code);
 
+// The chooser's inputs for the attached ESC's model, as the update command sets
+// them (the model chooser runs for a blank ESC).
+void PrepareFirmwareChooser(FirmwareContext& c);
+
 // The update command (button UPDATE FIRMWARE, key U in internal mode).
 void UpdateFirmware(FirmwareContext& c);
 

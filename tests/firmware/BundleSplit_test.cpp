@@ -13,6 +13,8 @@ struct SplitCase {
     std::array<std::string, kBundleSlots> slots;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
 class SplitBundleCases : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitBundleCases, Slots) {

@@ -13,6 +13,8 @@ struct NameCase {
     const char* expected;  // nullptr: not listed
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.file; }
+
 class ListedImageNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ListedImageNames, NameOrLeftOut) {

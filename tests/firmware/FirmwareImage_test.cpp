@@ -38,6 +38,8 @@ struct ParseCase {
     int lastLength;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class ParseImage : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseImage, StatusAndBlocks) {

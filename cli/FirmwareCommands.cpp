@@ -1,0 +1,117 @@
+#include "cli/FirmwareCommands.h"
+
+#include <sys/stat.h>
+
+#include "cli/Commands.h"
+#include "firmware/FirmwareChooser.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/flows/FirmwareContext.h"
+#include "firmware/flows/FirmwareUpdate.h"
+
+namespace komba {
+
+namespace {
+
+bool Shown(const CliHost& host, const std::string& text) {
+    for (const std::string& m : host.messages()) {
+        if (m == text) return true;
+    }
+    return false;
+}
+
+void PrintListing(const CliHost& host, int initial, std::FILE* out) {
+    for (size_t i = 0; i < host.listing.size(); ++i) {
+        std::fprintf(out, "%c %-40s %s\n", static_cast<int>(i) == initial ? '*' : ' ',
+                     host.listing[i].first.c_str(), host.listing[i].second.c_str());
+    }
+}
+
+}  // namespace
+
+int Inspect(const std::string& file, std::FILE* out, std::FILE* err) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(err, "Cannot read %s.\n", file.c_str());
+        return kExitUsage;
+    }
+    std::string text;
+    if (static_cast<size_t>(st.st_size) > kImageTextLimit) {
+        std::fprintf(out, "%s: not a valid image: %lld characters, more than an image holds "
+                          "(%zu)\n", file.c_str(), static_cast<long long>(st.st_size),
+                     kImageTextLimit);
+        return kExitFailed;
+    }
+    if (!ReadTextFile(file, kImageTextLimit, text)) {
+        std::fprintf(err, "Cannot read %s.\n", file.c_str());
+        return kExitUsage;
+    }
+    FirmwareImage image;
+    const ImageParseResult r = ParseImageText(text, image);
+    if (r.status != ImageStatus::Ok) {
+        std::fprintf(out, "%s: not a valid image%s: %s\n", file.c_str(),
+                     r.status == ImageStatus::FileProblem ? " (Firmware File Problem)" : "",
+                     r.reason.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(out,
+                 "file:               %s\n"
+                 "type byte:          %.2s\n"
+                 "body:               %zu bytes\n"
+                 "blocks (N):         %d\n"
+                 "last short data (m): %d\n"
+                 "trailer:            %s\n"
+                 "expected checksum:  %02x %02x\n",
+                 file.c_str(), text.c_str(), image.bytes.size(), image.blockCount,
+                 image.lastLength, image.trailer.c_str(), image.expectedChecksum[0],
+                 image.expectedChecksum[1]);
+    return kExitOk;
+}
+
+int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
+                       const std::string& assetFolder, bool cardAttached, bool declined,
+                       std::FILE* out, std::FILE* err) {
+    FirmwareChooser chooser;
+    EscTypeChooser escType;
+    FirmwareContext c(link, chooser, escType, assetFolder);
+    chooser.SetInternalMode(link.internalMode, link.settings.productId);
+    host.modelChoice = o.model;
+
+    if (o.command == "card" && !cardAttached) {
+        std::fprintf(err, "No program card is attached: `card` needs one.\n");
+        return kExitUsage;
+    }
+    if (o.command != "card" && cardAttached) {
+        std::fprintf(err, "A program card is attached, not an ESC: use `komba card NAME`.\n");
+        return kExitUsage;
+    }
+    if (declined) {
+        std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No).\n");
+        return kExitFailed;
+    }
+
+    if (o.command == "firmware") {
+        PrepareFirmwareChooser(c);
+        std::string message;
+        if (!chooser.Open(message)) {
+            std::fprintf(err, "%s\n", message.c_str());
+            return kExitFailed;
+        }
+        host.firmwareChoice.clear();
+        host.RunFirmwareChooser(chooser);
+        PrintListing(host, chooser.InitialIndex(), out);
+        return kExitOk;
+    }
+
+    host.firmwareChoice = o.target;
+    UpdateFirmware(c);
+    host.EndProgress();
+    if (host.choiceMissing) {
+        std::fprintf(err, "'%s' is not offered for this %s: `komba firmware --list` shows what "
+                          "is.\n", o.target.c_str(), cardAttached ? "card" : "ESC");
+        return kExitFailed;
+    }
+    const char* success = cardAttached ? "Download success" : "Download Success";
+    return Shown(host, success) ? kExitOk : kExitFailed;
+}
+
+}  // namespace komba
