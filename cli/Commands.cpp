@@ -54,7 +54,10 @@ bool IsLastingPortError(PortErrorKind kind) {
            kind == PortErrorKind::NotSerial || kind == PortErrorKind::NotFound;
 }
 
-enum class Connection { Ready, Declined, Card, Busy, Failed };
+// Ready: the settings view would show. Locked: identified, but the ESC (a Race
+// ESC outside internal mode) is not open for programming; only the firmware
+// update applies to it.
+enum class Connection { Ready, Locked, Declined, Card, Busy, Failed };
 
 // Runs the monitor's ticks every 500 ms, as the window does, until the ESC is
 // identified and its settings view would show.
@@ -69,6 +72,9 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         if (host.timerRunning()) OnMonitorTick(link);
         const MonitorState& m = link.monitor;
         if (m.viewState == 2 && !m.escNotReady) return Connection::Ready;
+        if (m.identified > 0 && m.viewState == 0 && link.settings.profile == 9) {
+            return Connection::Locked;
+        }
         if (m.connectAnswer == ConnectDeclined) return Connection::Declined;
         if (!host.timerRunning()) {
             // A program card, or an ESC answering busy: the monitor stopped and
@@ -190,6 +196,12 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     if (firmwareCommand) {
         return RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
                                   c == Connection::Card, c == Connection::Declined, out, err);
+    }
+    if (c == Connection::Locked) {
+        std::fprintf(err, "The ESC on %s was identified but is not open for programming (a "
+                          "Race ESC): only `komba flash` applies to it.\n",
+                     link.port.path.c_str());
+        return kExitUsage;
     }
     if (c == Connection::Card) {
         std::fprintf(err, "A program card (%s) is attached, not an ESC: this command needs an ESC.\n",

@@ -1,6 +1,9 @@
 #include "cli/FirmwareCommands.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "cli/Commands.h"
 #include "firmware/FirmwareChooser.h"
@@ -21,8 +24,8 @@ bool Shown(const CliHost& host, const std::string& text) {
 
 void PrintListing(const CliHost& host, int initial, std::FILE* out) {
     for (size_t i = 0; i < host.listing.size(); ++i) {
-        std::fprintf(out, "%c %-40s %s\n", static_cast<int>(i) == initial ? '*' : ' ',
-                     host.listing[i].first.c_str(), host.listing[i].second.c_str());
+        std::fprintf(out, "%c %2zu  %-40s %s\n", static_cast<int>(i) == initial ? '*' : ' ',
+                     i + 1, host.listing[i].first.c_str(), host.listing[i].second.c_str());
     }
 }
 
@@ -99,6 +102,16 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
         host.firmwareChoice.clear();
         host.RunFirmwareChooser(chooser);
         PrintListing(host, chooser.InitialIndex(), out);
+        if (o.list || !isatty(fileno(stdin))) return kExitOk;
+        // Run the chooser: the user picks an entry, the chosen file is printed.
+        std::fprintf(err, "Choose 1-%zu (Enter: the one marked *, q: cancel): ",
+                     host.listing.size());
+        std::fflush(err);
+        char line[32] = {0};
+        if (std::fgets(line, sizeof line, stdin) == nullptr || line[0] == 'q') return kExitFailed;
+        const int pick = line[0] == '\n' ? chooser.InitialIndex() + 1 : std::atoi(line);
+        if (pick < 1 || static_cast<size_t>(pick) > host.listing.size()) return kExitFailed;
+        std::fprintf(out, "%s\n", host.listing[static_cast<size_t>(pick) - 1].second.c_str());
         return kExitOk;
     }
 

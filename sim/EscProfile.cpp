@@ -4,6 +4,7 @@ namespace komba::sim {
 
 bool operator==(const EscProfile& a, const EscProfile& b) {
     return a.version == b.version && a.firmware == b.firmware && a.productId == b.productId &&
+           a.identityName == b.identityName &&
            a.lotId1 == b.lotId1 && a.lotId2 == b.lotId2 && a.checksum1[0] == b.checksum1[0] &&
            a.checksum1[1] == b.checksum1[1] && a.checksum2[0] == b.checksum2[0] &&
            a.checksum2[1] == b.checksum2[1] && a.temperature == b.temperature &&

@@ -15,6 +15,7 @@ struct EscProfile {
     std::string version = "V4.1-0";  // 215 text, bytes 1..13, space padded
     std::string firmware = "MOD1";   // 218 name, bytes 1..10, space padded
     uint8_t productId = 0xD8;        // Solvanta family, variant R
+    std::string identityName = "Solvanta";  // model name stored by 242, 8 characters
     uint8_t lotId1 = 0x12;
     uint8_t lotId2 = 0x34;
     uint8_t checksum1[2] = {0x5a, 0x3c};  // 208 reply bytes 1, 2

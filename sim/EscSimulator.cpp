@@ -2,17 +2,27 @@
 
 #include <utility>
 
+#include "sim/FirmwareChecksum.h"
 #include "sim/ParameterMap.h"
 
 namespace komba::sim {
 namespace {
 
 constexpr uint8_t kConfirm = 213;
+constexpr uint8_t kReadyStatus = 213;
 constexpr uint8_t kAccepted = 38;   // '&': the ESC enters programming mode
 constexpr uint8_t kConnected = 65;  // 'A': third poll byte once programming
 constexpr uint8_t kWriteOk = 3;
 constexpr uint8_t kWriteRefused = 0;
 constexpr int kConfirmationLength = 3;
+constexpr uint8_t kEnterLoader = 220;
+constexpr uint8_t kIdentify = 214;
+constexpr uint8_t kLeaveLoader = 221;
+constexpr uint8_t kLoaderBusy = 209;  // poll status while in the loader
+constexpr uint8_t kProductIdFrame = 241;
+constexpr uint8_t kNameFrame = 242;
+constexpr size_t kNameLength = 8;
+constexpr uint8_t kIdentityMark[2] = {85, 170};  // ends the long identity forms
 
 void AppendPadded(std::vector<uint8_t>& out, const std::string& text, size_t width) {
     for (size_t i = 0; i < width; ++i) {
@@ -37,6 +47,12 @@ std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& frame
     if (frame.empty()) return {};
     received_.push_back(frame);
     if (exitRequested_ || unplugged_) return {};
+    // Records and card data are payload: the faults keyed on command codes must
+    // not see their first byte as a command.
+    if (loader_.Active() && frame.size() > 1) return loader_.Record(frame, faults_);
+    if (profile_.card != CardKind::None && frame.size() == 1 && card_.ExpectsData()) {
+        return card_.Data(frame[0]);
+    }
 
     const uint8_t code = frame[0];
     auto exit = faults_.exitOn.find(code);
@@ -61,8 +77,24 @@ std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& frame
     return reply;
 }
 
+FrameCut EscSimulator::CutFrame(const uint8_t* data, size_t size) const {
+    if (size == 0) return {};
+    if (profile_.card != CardKind::None) return {1, true};
+    if (loader_.Active()) return loader_.Cut(data, size);
+    return NextFrame(data, size);
+}
+
 std::vector<uint8_t> EscSimulator::Answer(const std::vector<uint8_t>& frame) {
     const uint8_t code = frame[0];
+    // Only the frame right after a 220 may open the loader.
+    const bool armed = loaderArmed_;
+    loaderArmed_ = false;
+    if (profile_.card != CardKind::None && frame.size() == 1) {
+        std::vector<uint8_t> reply;
+        if (card_.Command(code, faults_.cardSilent, reply)) return reply;
+    }
+    if (loader_.Active()) return LoaderCommand(code, armed);  // records never get here
+    if (code == kProductIdFrame || code == kNameFrame) return Identity(frame);
     if (IsWriteCommand(code) && !IsPollFrame(frame.data(), frame.size())) return Write(frame);
     // Every other command is a single byte; anything trailing it is line noise
     // the ESC would not understand.
@@ -80,6 +112,10 @@ std::vector<uint8_t> EscSimulator::Answer(const std::vector<uint8_t>& frame) {
             if (p.state == EscState::Waiting) {
                 profile_.state = EscState::Ready;
                 ++revision_;
+                if (ackReadies_) {
+                    ackReadies_ = false;
+                    return {0, kReadyStatus};
+                }
             }
             return {0, 0};
         case 215: {
@@ -122,8 +158,16 @@ std::vector<uint8_t> EscSimulator::Answer(const std::vector<uint8_t>& frame) {
             return {code, p.checksum1[0], p.checksum1[1], 1};
         case 209:
             return {code, p.checksum2[0], p.checksum2[1], 1};
-        case 220:
+        case kEnterLoader:
+            // A running firmware hands over to its loader only once the host holds
+            // it in programming mode; a busy ESC has no firmware holding it.
+            loaderArmed_ = p.card == CardKind::None &&
+                           (programming_ || p.state == EscState::Busy);
             return {code, 0};
+        case kIdentify:
+            if (!armed) return {};
+            loader_.Enter();
+            return {kIdentify, faults_.loaderPid.value_or(p.productId)};
         default:
             return {};
     }
@@ -163,6 +207,75 @@ std::vector<uint8_t> EscSimulator::Confirm() {
     confirmRun_ = 0;
     programming_ = true;
     return {kConfirm, kAccepted};
+}
+
+std::vector<uint8_t> EscSimulator::LoaderCommand(uint8_t code, bool armed) {
+    switch (code) {
+        case kIdentify:
+            // Repeated until the host accepts, then twice more as wake bytes. A 214
+            // between records is noise unless a 220 starts the loader over.
+            if (armed) {
+                loader_.Enter();
+            } else if (loader_.CurrentStage() != EscLoader::Stage::Identify) {
+                return {};
+            }
+            return {kIdentify, faults_.loaderPid.value_or(profile_.productId)};
+        case kEnterLoader:
+            loaderArmed_ = true;
+            return {code, 0};
+        case kLeaveLoader:
+            Restart();
+            return {};
+        case 250:
+        case 249:
+        case 233:
+            return {code, kLoaderBusy};
+        case 0:
+            return {0, 0};
+        default:
+            return {};
+    }
+}
+
+void EscSimulator::Restart() {
+    loader_.Leave();
+    std::array<uint8_t, 2> sum = FirmwareChecksum(loader_.Image());
+    if (faults_.wrongChecksum) {
+        const auto value = static_cast<uint16_t>((sum[0] << 8 | sum[1]) + 1);
+        sum = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
+    }
+    profile_.checksum1[0] = sum[0];
+    profile_.checksum1[1] = sum[1];
+    profile_.state = faults_.restartWaiting ? EscState::Waiting : EscState::Ready;
+    ackReadies_ = faults_.restartWaiting;
+    // The host verifies without confirming again: the new firmware comes up
+    // answering polls as in programming mode.
+    programming_ = true;
+    confirmRun_ = 0;
+    ++revision_;
+}
+
+std::vector<uint8_t> EscSimulator::Identity(const std::vector<uint8_t>& frame) {
+    const bool productId = frame[0] == kProductIdFrame;
+    const size_t shortLength = productId ? 4 : 1 + kNameLength;
+    const bool longForm = frame.size() == shortLength + 2 &&
+                          frame[shortLength] == kIdentityMark[0] &&
+                          frame[shortLength + 1] == kIdentityMark[1];
+    std::vector<uint8_t> reply = frame;
+    reply.push_back(kWriteOk);
+    if (!longForm && frame.size() != shortLength) {
+        reply.back() = kWriteRefused;
+        return reply;
+    }
+    // The lot bytes travel along but are not stored: the model change sends them
+    // swapped.
+    if (productId) {
+        profile_.productId = frame[1];
+    } else {
+        profile_.identityName.assign(frame.begin() + 1, frame.begin() + 1 + kNameLength);
+    }
+    ++revision_;
+    return reply;
 }
 
 std::vector<uint8_t> EscSimulator::Write(const std::vector<uint8_t>& frame) {

@@ -2,15 +2,24 @@
 // The simulated ESC: takes command frames as the host writes them and returns
 // the replies the ESC would send, keeping what the writes store. It models the
 // protocol only; serving it on a terminal is EscsimServer's job.
+//
+// Loader: a 220 in programming mode (or from a busy ESC, or inside the loader)
+// lets the next 214 open the loader, which answers 214 with its product id,
+// takes the records and is left by 221. The ESC then restarts ready and in
+// programming mode, its 208 checksum (FirmwareChecksum) that of the image received.
+// A program card profile answers the card's own commands instead.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "sim/EscLoader.h"
 #include "sim/EscProfile.h"
 #include "sim/Faults.h"
+#include "sim/Framing.h"
 #include "sim/ProfileText.h"
+#include "sim/ProgramCard.h"
 
 namespace komba::sim {
 
@@ -20,6 +29,9 @@ public:
 
     // One complete command frame in (1, 2 or 4 bytes), the reply out (empty: no reply).
     std::vector<uint8_t> HandleFrame(const std::vector<uint8_t>& frame);
+    // How much of what has arrived (`data`) the next frame takes: command frames,
+    // the loader's records by their length, or single bytes for a program card.
+    FrameCut CutFrame(const uint8_t* data, size_t size) const;
 
     // Current stored state: settings and custom values change with writes, the
     // state with the acknowledgement of a waiting ESC.
@@ -34,12 +46,24 @@ public:
     // Goes up whenever Profile() changes, so a server knows when to save it.
     uint64_t Revision() const { return revision_; }
 
+    // Between the loader's identification and its leave.
+    bool InLoader() const { return loader_.Active(); }
+    // The records taken since the loader was last entered, in order.
+    const std::vector<uint8_t>& ReceivedImage() const { return loader_.Image(); }
+    // The program card's data bytes since its last opening, and the data count
+    // at each page store.
+    const std::vector<uint8_t>& CardData() const { return card_.Received(); }
+    const std::vector<size_t>& CardPageStores() const { return card_.PageStores(); }
+
 private:
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame);
     std::vector<uint8_t> Poll(uint8_t code) const;
     std::vector<uint8_t> Confirm();
     std::vector<uint8_t> Write(const std::vector<uint8_t>& frame);
     uint8_t PollStatus() const;
+    std::vector<uint8_t> LoaderCommand(uint8_t code, bool armed);
+    std::vector<uint8_t> Identity(const std::vector<uint8_t>& frame);
+    void Restart();
 
     EscProfile profile_;
     Faults faults_;
@@ -52,6 +76,10 @@ private:
     bool exitRequested_ = false;
     bool unplugged_ = false;
     uint64_t revision_ = 0;
+    EscLoader loader_;
+    bool loaderArmed_ = false;  // the last frame was a 220 that may open the loader
+    bool ackReadies_ = false;   // a restarted ESC waiting for 0: the reply shows it ready
+    ProgramCard card_;
 };
 
 }  // namespace komba::sim

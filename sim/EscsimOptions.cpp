@@ -3,44 +3,22 @@
 #include <climits>
 #include <utility>
 
+#include "sim/NumberText.h"
 #include "sim/ProfileText.h"
 
 namespace komba::sim {
 namespace {
 
-bool ParseUnsigned(const std::string& text, long max, long& out) {
-    if (text.empty() || text.size() > 10) return false;
-    int base = 10;
-    size_t i = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        i = 2;
-    }
-    long value = 0;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                           : 99;
-        if (digit >= base) return false;
-        value = value * base + digit;
-        if (value > max) return false;
-    }
-    out = value;
-    return true;
-}
-
 bool ParseCode(const std::string& text, uint8_t& out) {
     long v = 0;
-    if (!ParseUnsigned(text, 255, v)) return false;
+    if (!ParseUnsignedText(text, 255, v)) return false;
     out = static_cast<uint8_t>(v);
     return true;
 }
 
 bool ParseCount(const std::string& text, int& out) {
     long v = 0;
-    if (!ParseUnsigned(text, INT_MAX, v)) return false;
+    if (!ParseUnsignedText(text, INT_MAX, v)) return false;
     out = static_cast<int>(v);
     return true;
 }
@@ -59,6 +37,15 @@ bool ParseCodeAndCount(const std::string& text, uint8_t& code, int& count, bool&
     return ParseCount(n, count);
 }
 
+bool* FlagOption(const std::string& name, EscsimOptions& o) {
+    if (name == "--pace") return &o.pace;
+    if (name == "--help" || name == "-h") return &o.help;
+    if (name == "--wrong-checksum") return &o.faults.wrongChecksum;
+    if (name == "--restart-waiting") return &o.faults.restartWaiting;
+    if (name == "--card-silent") return &o.faults.cardSilent;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string EscsimUsage() {
@@ -66,7 +53,10 @@ std::string EscsimUsage() {
            "              [--state FILE] [--no-reply CODE]... [--short-reply CODE:N]...\n"
            "              [--refuse-writes N] [--refuse-command CODE]...\n"
            "              [--unreflected CODE[:N]]... [--stop-after-polls N]\n"
-           "              [--exit-on CODE[:N]]... [--card LED|LCD] [--start ready|waiting|busy]\n";
+           "              [--exit-on CODE[:N]]... [--card LED|LCD] [--start ready|waiting|busy]\n"
+           "              [--loader-no-ack N]... [--loader-silent-from N] [--loader-pid ID]\n"
+           "              [--wrong-checksum] [--restart-waiting] [--card-silent]\n"
+           "loader records are numbered from 1 (long and short alike) over the whole run\n";
 }
 
 bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out,
@@ -82,12 +72,13 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        if (name == "--pace" || name == "--help" || name == "-h") {
+        bool* flag = FlagOption(name, o);
+        if (flag != nullptr) {
             if (inlineValue) {
                 error = name + " takes no value";
                 return false;
             }
-            (name == "--pace" ? o.pace : o.help) = true;
+            *flag = true;
             continue;
         }
         if (name.rfind("-", 0) != 0) {
@@ -135,6 +126,14 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--exit-on") {
             ok = ParseCodeAndCount(value, code, count, hasCount) && (!hasCount || count >= 1);
             if (ok) o.faults.exitOn[code] = hasCount ? count : 1;
+        } else if (name == "--loader-no-ack") {
+            ok = ParseCount(value, count) && count >= 1;
+            if (ok) o.faults.loaderNoAck.insert(count);
+        } else if (name == "--loader-silent-from") {
+            ok = ParseCount(value, o.faults.loaderSilentFrom) && o.faults.loaderSilentFrom >= 1;
+        } else if (name == "--loader-pid") {
+            ok = ParseCode(value, code);
+            if (ok) o.faults.loaderPid = code;
         } else if (name == "--card") {
             CardKind card;
             ok = ParseCard(value, card) && card != CardKind::None;

@@ -207,7 +207,7 @@ private:
                 }
             }
             while (!pending.empty()) {
-                FrameCut cut = NextFrame(pending.data(), pending.size());
+                FrameCut cut = sim_.CutFrame(pending.data(), pending.size());
                 bool waiting = NowNs() < arrivalNs + int64_t{kFrameCompletionMs} * 1000000;
                 if (!cut.complete && waiting) break;
                 std::vector<uint8_t> frame(pending.begin(), pending.begin() + cut.length);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace komba::sim {
@@ -19,6 +20,15 @@ struct Faults {
                                            // poll N + 1 on nothing at all ("unplugged")
     std::map<uint8_t, int> exitOn;         // command -> at its Nth receipt (N >= 1),
                                            // answer nothing and ask the server to exit
+
+    // The loader. Records are numbered from 1 over the simulator's whole life.
+    std::set<int> loaderNoAck;         // records echoed with 0 in place of the acknowledgement
+    int loaderSilentFrom = 0;          // from this record on no record is answered (0: never)
+    std::optional<uint8_t> loaderPid;  // product id the loader reports; unset: the profile's
+    bool wrongChecksum = false;        // after a flash, 208 reports the image's checksum + 1
+    bool restartWaiting = false;       // after a flash the ESC reports 214 'A' until the host's 0
+
+    bool cardSilent = false;  // a program card that never answers 235
 };
 
 }  // namespace komba::sim

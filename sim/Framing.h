@@ -15,7 +15,9 @@ struct FrameCut {
 };
 
 // The next frame at the start of `data`. Read commands are one byte each; a write
-// command takes everything that came with it (a 233 alone is the poll).
+// command takes everything that came with it (a 233 alone is the poll). The
+// identity writes 241 and 242 have a short form and a long one ending 85, 170:
+// a short form is held back until it cannot be the start of the long one.
 FrameCut NextFrame(const uint8_t* data, size_t size);
 
 // How long the frame may take to complete before it is handled as it is.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kVersionWidth = 13;
 constexpr size_t kFirmwareWidth = 10;
+constexpr size_t kIdentityNameWidth = 8;
 
 std::string Trim(const std::string& s) {
     const char* blank = " \t\r";
@@ -183,6 +184,9 @@ KeyResult SetKey(const std::string& key, const std::string& value, EscProfile& p
     if (key == "version") return result(ParseText(value, kVersionWidth, p.version));
     if (key == "firmware") return result(ParseText(value, kFirmwareWidth, p.firmware));
     if (key == "product_id") return result(ParseByte(value, p.productId));
+    if (key == "identity_name") {
+        return result(ParseText(value, kIdentityNameWidth, p.identityName));
+    }
     if (key == "lot_id1") return result(ParseByte(value, p.lotId1));
     if (key == "lot_id2") return result(ParseByte(value, p.lotId2));
     if (key == "temperature") return result(ParseByte(value, p.temperature));
@@ -318,6 +322,7 @@ std::string FormatProfile(const EscProfile& p) {
         << "version = " << Quote(p.version) << "\n"
         << "firmware = " << Quote(p.firmware) << "\n"
         << "product_id = 0x" << Hex2(p.productId) << "\n"
+        << "identity_name = " << Quote(p.identityName) << "\n"
         << "lot_id1 = 0x" << Hex2(p.lotId1) << "\n"
         << "lot_id2 = 0x" << Hex2(p.lotId2) << "\n"
         << "checksum1 = " << Hex2(p.checksum1[0]) << Hex2(p.checksum1[1]) << "\n"

@@ -18,6 +18,7 @@ constexpr uint8_t kProductIdFrame = 241;
 constexpr uint8_t kNameFrame = 242;
 constexpr int kLoaderReplyMs = 1000;
 constexpr int kLeaveWaitMs = 2500;
+constexpr int kLeaveSettleMs = 50;
 constexpr int kIdentityAttempts = 6;
 
 void UpdateFail(FirmwareContext& c, const char* text) {
@@ -173,6 +174,10 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
         clock.SleepMs(clock.Scale(kLeaveWaitMs));
         ch.Purge();
         Send(ch, &kLeave, 1);
+        // The leave is the one byte no reply follows. The verification's open
+        // purges the port, which on a pseudo-terminal also drops what the far end
+        // has not read yet: give the byte time to be taken.
+        clock.SleepMs(clock.Scale(kLeaveSettleMs));
         ch.Close();
         VerifyAndFinish(c, image.expectedChecksum);
         return DownloadResult::Complete;

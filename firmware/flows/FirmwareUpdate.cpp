@@ -56,7 +56,7 @@ bool RunChooser(FirmwareContext& c) {
 
 // The image text of the chosen file, from the folder or from the bundle's slots.
 // A file larger than an image can be is refused here, before anything is sent.
-enum class TextSource { Found, TooLarge, Missing };
+enum class TextSource { Found, TooLarge, Missing };  // TooLarge: not a usable image file
 TextSource ChosenImageText(FirmwareContext& c, const std::string& chosen, std::string& text) {
     const std::string path = c.assetFolder + chosen;
     struct stat st {};
@@ -70,7 +70,9 @@ TextSource ChosenImageText(FirmwareContext& c, const std::string& chosen, std::s
     const int k = c.chooser.ChosenIndex() - (c.chooser.BundleIndex() - 1);
     if (k < 0 || k >= kBundleSlots) return TextSource::Missing;
     text = c.chooser.Slot(k);
-    return text.empty() ? TextSource::Missing : TextSource::Found;
+    // An empty slot of a listed bundle: the bundle was too large or its segment
+    // did not fit a slot.
+    return text.empty() ? TextSource::TooLarge : TextSource::Found;
 }
 
 void EndUpdate(FirmwareContext& c) {

@@ -371,5 +371,46 @@ TEST(EscSimulatorTest, ExitOnFiresAtTheNthReceipt) {
     EXPECT_TRUE(sim.HandleFrame({250}).empty());
 }
 
+struct IdentityCase {
+    const char* name;
+    Bytes frame;
+    uint8_t ack;          // last reply byte: 3 stored, 0 refused
+    uint8_t productId;    // afterwards
+    std::string name8;    // identity name afterwards
+};
+
+TEST(EscSimulatorTest, IdentityFramesStoreProductIdAndName) {
+    const std::vector<IdentityCase> cases = {
+        {"product id, long", {241, 0x1A, 0x34, 0x12, 85, 170}, 3, 0x1A, "Solvanta"},
+        {"product id, short", {241, 0x1B, 0x12, 0x34}, 3, 0x1B, "Solvanta"},
+        {"name, long", {242, 'Z', 'e', 'l', 'v', 'a', 'r', 'o', 'n', 85, 170}, 3, 0xD8,
+         "Zelvaron"},
+        {"name, short", {242, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, 3, 0xD8, "ABCDEFGH"},
+        {"product id, no lot bytes", {241, 0x1A}, 0, 0xD8, "Solvanta"},
+        {"product id, unmarked tail", {241, 0x1A, 1, 2, 3, 4}, 0, 0xD8, "Solvanta"},
+        {"product id, too long", {241, 0x1A, 1, 2, 85, 170, 0}, 0, 0xD8, "Solvanta"},
+        {"name cut short", {242, 'Z', 'e', 'l'}, 0, 0xD8, "Solvanta"},
+        {"code alone", {242}, 0, 0xD8, "Solvanta"},
+    };
+    for (const IdentityCase& c : cases) {
+        EscSimulator sim;
+        Bytes expected = c.frame;
+        expected.push_back(c.ack);
+        EXPECT_EQ(sim.HandleFrame(c.frame), expected) << c.name;
+        EXPECT_EQ(sim.Profile().productId, c.productId) << c.name;
+        EXPECT_EQ(sim.Profile().identityName, c.name8) << c.name;
+        // The lot bytes travel along but stay as they were.
+        EXPECT_EQ(sim.Profile().lotId1, 0x12) << c.name;
+        EXPECT_EQ(sim.Profile().lotId2, 0x34) << c.name;
+        EXPECT_EQ(sim.Revision() > 0, c.ack == 3) << c.name;
+    }
+}
+
+TEST(EscSimulatorTest, AStoredProductIdShowsIn212) {
+    EscSimulator sim;
+    sim.HandleFrame({241, 0x1A, 0x12, 0x34, 85, 170});
+    EXPECT_EQ(sim.HandleFrame({212}).at(13), 0x1A);
+}
+
 }  // namespace
 }  // namespace komba::sim

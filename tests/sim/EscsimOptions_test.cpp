@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +27,9 @@ TEST(EscsimOptionsTest, EveryOptionIsTaken) {
         Words("--profile p.esc --device=/dev/ttyS9 --link /tmp/l --pace --log f.log "
               "--state s.esc --no-reply 216 --no-reply 0xd9 --short-reply 245:14 "
               "--refuse-writes 3 --refuse-command 227 --unreflected 226 --unreflected 239:2 "
-              "--stop-after-polls 40 --exit-on 215 --exit-on 216:3 --card lcd --start waiting"),
+              "--stop-after-polls 40 --exit-on 215 --exit-on 216:3 --card lcd --start waiting "
+              "--loader-no-ack 4 --loader-no-ack 0x7 --loader-silent-from 9 --loader-pid 0x1a "
+              "--wrong-checksum --restart-waiting --card-silent"),
         o, error))
         << error;
     EXPECT_EQ(o.profilePath, "p.esc");
@@ -43,6 +47,20 @@ TEST(EscsimOptionsTest, EveryOptionIsTaken) {
     EXPECT_EQ(o.faults.exitOn, (std::map<uint8_t, int>{{215, 1}, {216, 3}}));
     EXPECT_EQ(o.card, CardKind::Lcd);
     EXPECT_EQ(o.start, EscState::Waiting);
+    EXPECT_EQ(o.faults.loaderNoAck, (std::set<int>{4, 7}));
+    EXPECT_EQ(o.faults.loaderSilentFrom, 9);
+    EXPECT_EQ(o.faults.loaderPid, std::optional<uint8_t>(0x1A));
+    EXPECT_TRUE(o.faults.wrongChecksum);
+    EXPECT_TRUE(o.faults.restartWaiting);
+    EXPECT_TRUE(o.faults.cardSilent);
+
+    EscsimOptions plain;
+    ASSERT_TRUE(ParseEscsimOptions({}, plain, error)) << error;
+    EXPECT_FALSE(plain.faults.loaderPid.has_value());
+    EXPECT_FALSE(plain.faults.wrongChecksum || plain.faults.restartWaiting ||
+                 plain.faults.cardSilent);
+    EXPECT_TRUE(plain.faults.loaderNoAck.empty());
+    EXPECT_EQ(plain.faults.loaderSilentFrom, 0);
 }
 
 TEST(EscsimOptionsTest, BadOptionsAreRejected) {
@@ -60,6 +78,11 @@ TEST(EscsimOptionsTest, BadOptionsAreRejected) {
         "--bogus",
         "stray",
         "--pace=1",
+        "--loader-no-ack 0",
+        "--loader-silent-from 0",
+        "--loader-pid 256",
+        "--wrong-checksum=1",
+        "--card-silent yes",
     };
     for (const std::string& args : cases) {
         EscsimOptions o;
@@ -102,6 +125,16 @@ TEST(FramingTest, ReadCommandsAreSingleBytesWritesTakeTheRest) {
         {{227, 11, 0}, 3, false},  // a 4-byte write cut short
         {{227, 11, 0, 60}, 4, true},
         {{227, 11, 0, 60, 1}, 5, true},  // too long: handled as it came, and refused
+        // Identity writes: a short form is held back while it may still grow.
+        {{241, 1, 2}, 3, false},
+        {{241, 1, 2, 3}, 4, false},
+        {{241, 1, 2, 3, 85}, 4, false},
+        {{241, 1, 2, 3, 7}, 4, true},
+        {{241, 1, 2, 3, 85, 170}, 6, true},
+        {{241, 1, 2, 3, 85, 171}, 4, true},
+        {{242, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}, 9, false},
+        {{242, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 85, 170}, 11, true},
+        {{242, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 250}, 9, true},
     };
     for (const CutCase& c : cases) {
         FrameCut cut = NextFrame(c.bytes.data(), c.bytes.size());

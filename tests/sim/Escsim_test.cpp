@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/EscLoader.h"
 #include "sim/ProfileText.h"
+#include "sim/TestFirmware.h"
 
 namespace komba::sim {
 namespace {
@@ -139,6 +141,8 @@ public:
         }
         return Read(length, ms);
     }
+
+    void Purge() { tcflush(fd_, TCIOFLUSH); }
 
     bool Write(const Bytes& bytes) {
         return write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
@@ -287,6 +291,101 @@ TEST(EscsimTest, ServesAGivenDevice) {
     escsim.Signal(SIGINT);
     EXPECT_EQ(escsim.Wait(), 0);
     close(master);
+}
+
+Bytes Acked(const Bytes& record) {
+    Bytes reply = record;
+    reply.push_back(kLoaderAck);
+    return reply;
+}
+
+TEST(EscsimTest, TakesAnImageThroughItsLoader) {
+    SpgRequest request;
+    request.blocks = 2;
+    request.last = 4;
+    request.seed = 3;
+    SpgFile file;
+    std::string error;
+    ASSERT_TRUE(BuildSpg(request, file, error)) << error;
+    const Bytes& body = file.body;
+    const Bytes long1(body.begin(), body.begin() + 153);
+    const Bytes short1(body.begin() + 153, body.begin() + 178);
+    const Bytes long2(body.begin() + 178, body.begin() + 331);
+    const Bytes short2(body.begin() + 331, body.end());
+    ASSERT_EQ(short2.size(), 6u);
+
+    TempDir temp;
+    const std::string state = temp.Path() + "/state.esc";
+    Escsim escsim({"--state", state});
+    Port port(escsim.FirstLine());
+    ASSERT_TRUE(port.Open());
+    port.Exchange({213}, 2);
+    port.Exchange({213}, 2);
+    ASSERT_EQ(port.Exchange({213}, 2), (Bytes{213, 38}));
+    EXPECT_EQ(port.Exchange({220}, 2), (Bytes{220, 0}));
+    EXPECT_EQ(port.Exchange({214}, 2), (Bytes{214, 0xD8}));
+    // The wake bytes' replies must be in before the purge 20 ms later, or they
+    // would sit in front of the first echo.
+    ASSERT_TRUE(port.Write({214}));
+    usleep(20000);
+    ASSERT_TRUE(port.Write({214}));
+    usleep(20000);
+    port.Purge();
+
+    EXPECT_EQ(port.Exchange(long1, 154), Acked(long1));
+    EXPECT_EQ(port.Exchange(short1, 26), Acked(short1));
+    // A record that reaches the loader in two reads is joined by its length.
+    const Bytes head(long2.begin(), long2.begin() + 60);
+    const Bytes rest(long2.begin() + 60, long2.end());
+    ASSERT_TRUE(port.Write(head));
+    usleep(1000);
+    ASSERT_TRUE(port.Write(rest));
+    EXPECT_EQ(port.Read(154, 1000), Acked(long2));
+    EXPECT_EQ(port.Exchange(short2, 7), Acked(short2));
+
+    // Leave, and poll the restarted ESC straight after, as the verification does.
+    ASSERT_TRUE(port.Write({221}));
+    EXPECT_EQ(port.Exchange({250}, 3), (Bytes{250, 213, 'A'}));
+    EXPECT_EQ(port.Exchange({208}, 4), (Bytes{208, file.trailer[0], file.trailer[1], 1}));
+    const Bytes identity = {241, 0x1A, 0x12, 0x34, 85, 170};
+    Bytes stored = identity;
+    stored.push_back(3);
+    EXPECT_EQ(port.Exchange(identity, 7), stored);
+    const Bytes name = {242, 'Z', 'e', 'l', 'v', 'a', 'r', 'o', 'n'};
+    stored = name;
+    stored.push_back(3);
+    EXPECT_EQ(port.Exchange(name, 10), stored);
+
+    EscProfile saved;
+    ASSERT_TRUE(LoadProfile(state, saved, error)) << error;
+    EXPECT_EQ(saved.checksum1[0], file.trailer[0]);
+    EXPECT_EQ(saved.checksum1[1], file.trailer[1]);
+    EXPECT_EQ(saved.productId, 0x1A);
+    EXPECT_EQ(saved.identityName, "Zelvaron");
+}
+
+TEST(EscsimTest, ACardTakesEveryByteAsAFrameAtOnce) {
+    Escsim escsim({"--card", "LED"});
+    Port port(escsim.FirstLine());
+    ASSERT_TRUE(port.Open());
+    // The card's replies are read within 20 ms: none may wait for a write's value.
+    const auto start = Clock::now();
+    ASSERT_EQ(port.Exchange({235}, 2), (Bytes{235, 9}));
+    ASSERT_EQ(port.Exchange({223}, 2), (Bytes{223, 9}));
+    // Data bytes that are ESC write commands, twice over.
+    for (int i = 0; i < 32; i += 2) {
+        const auto value = static_cast<uint8_t>(224 + i % 16);
+        EXPECT_EQ(port.Exchange({207}, 2), (Bytes{207, 9}));
+        EXPECT_EQ(port.Exchange({value}, 1), (Bytes{value}));
+        const auto next = static_cast<uint8_t>(value + 1);
+        EXPECT_EQ(port.Exchange({next}, 6), (Bytes{next, 0, 0, 0, 0, 0}));
+    }
+    EXPECT_EQ(port.Exchange({253}, 2), (Bytes{253, 9}));
+    EXPECT_EQ(port.Exchange({14}, 2), (Bytes{14, 9}));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    // 52 exchanges; waiting for the rest of a write would cost 20 ms on each of 33.
+    EXPECT_LT(ms, 330) << ms;
 }
 
 TEST(EscsimTest, BadArgumentsExitWithTwo) {

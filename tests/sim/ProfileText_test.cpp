@@ -14,6 +14,7 @@ EscProfile Scrambled() {
     odd.version = " \"q\" \\ #1\x01";
     odd.firmware = "DRIFT";
     odd.productId = 0x1B;
+    odd.identityName = "Zel\"\x01on";
     odd.checksum1[0] = 0xcc;
     odd.checksum1[1] = 0xc1;
     odd.state = EscState::Busy;
@@ -54,6 +55,7 @@ TEST(ProfileTextTest, KeysLandInTheirBytes) {
         "version = V5.0-1   # trailing comment\n"
         "firmware = \"ROCK\"\n"
         "product_id = 0x1a\n"
+        "identity_name = Zelvaron\n"
         "lot_id1 = 7\n"
         "checksum2 = 051a\n"
         "temperature = 0x1F\n"
@@ -76,6 +78,7 @@ TEST(ProfileTextTest, KeysLandInTheirBytes) {
     expected.version = "V5.0-1";
     expected.firmware = "ROCK";
     expected.productId = 0x1a;
+    expected.identityName = "Zelvaron";
     expected.lotId1 = 7;
     expected.checksum2[0] = 0x05;
     expected.checksum2[1] = 0x1a;
@@ -123,6 +126,7 @@ TEST(ProfileTextTest, ErrorsNameTheLineAndLeaveTheProfileAlone) {
         {"has_custom = yes", "line 1: bad value for 'has_custom': 'yes'"},
         {"version = \"12345678901234\"", "line 1: bad value for 'version': '12345678901234'"},
         {"firmware = 12345678901", "line 1: bad value for 'firmware': '12345678901'"},
+        {"identity_name = Zelvaron1", "line 1: bad value for 'identity_name': 'Zelvaron1'"},
         {"firmware = \"open", "line 1: bad value for 'firmware'"},
         {"firmware = \"a\" b", "line 1: bad value for 'firmware'"},
         {"firmware = \"\\q\"", "line 1: bad value for 'firmware'"},

@@ -1,0 +1,169 @@
+// komba's firmware commands against escsim: the chooser's listing, a flash of
+// a generated image, a program card, and the image inspection.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "sim/ProfileText.h"
+#include "sim/TestFirmware.h"
+#include "tests/cli/KombaRun.h"
+
+namespace komba::test {
+namespace {
+
+// The records escsim received between the loader's identify and its leave,
+// rebuilt from its frame log: every line of 153 bytes or of a short record.
+std::vector<uint8_t> ReceivedImage(const std::vector<std::string>& lines) {
+    std::vector<uint8_t> image;
+    bool inLoader = false;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::vector<uint8_t> bytes;
+        for (int b; in >> b;) bytes.push_back(static_cast<uint8_t>(b));
+        if (bytes.size() == 153) inLoader = true;
+        if (!inLoader) continue;
+        if (bytes.size() == 1 && bytes[0] == 221) break;  // the loader's leave
+        image.insert(image.end(), bytes.begin(), bytes.end());
+    }
+    return image;
+}
+
+struct FlashBench {
+    FlashBench(const std::string& profile, std::vector<std::string> extra = {}) {
+        WriteWholeFile(dir.File("esc.profile"), profile);
+        std::vector<std::string> args = {"--profile", dir.File("esc.profile"), "--log",
+                                         dir.File("frames.log"), "--state", dir.File("state")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        sim = std::make_unique<EscsimProcess>(KOMBA_ESCSIM_PATH, args);
+        ::mkdir(dir.File("assets").c_str(), 0700);
+    }
+    sim::SpgFile AddImage(const std::string& name, int blocks, bool bad = false) {
+        sim::SpgRequest r;
+        r.blocks = blocks;
+        r.badChecksum = bad;
+        sim::SpgFile f;
+        std::string error;
+        EXPECT_TRUE(sim::BuildSpg(r, f, error)) << error;
+        WriteWholeFile(dir.File("assets/" + name), f.text);
+        return f;
+    }
+    KombaResult Run(std::vector<std::string> args, int limitMs = 60000) {
+        std::vector<std::string> all = {"--port", sim->path(), "--assets", dir.File("assets")};
+        all.insert(all.end(), args.begin(), args.end());
+        return RunKomba(all, {}, limitMs);
+    }
+    sim::EscProfile State() {
+        sim::EscProfile p = sim::DefaultProfile();
+        std::string error;
+        EXPECT_TRUE(sim::ParseProfile(ReadWholeFile(dir.File("state")), p, error)) << error;
+        return p;
+    }
+
+    TempDir dir;
+    std::unique_ptr<EscsimProcess> sim;
+};
+
+const char* const kRaceR = "version = \"Solvanta-R\"\nproduct_id = 0xd8\n";
+
+TEST(KombaFlash, ListsFlashesAndVerifiesA120BlockImage) {
+    FlashBench b(kRaceR);
+    ASSERT_TRUE(b.sim->ok());
+    const sim::SpgFile image = b.AddImage("r-drift V31.spg", 120);
+    b.AddImage("s-drift V31.spg", 2);
+
+    KombaResult list = b.Run({"firmware", "--list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("Drift V31 - for Solvanta R"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("r-drift V31.spg"), std::string::npos);
+    EXPECT_EQ(list.out.find("s-drift"), std::string::npos);
+
+    KombaResult flash = b.Run({"--yes", "flash", "Drift V31 - for Solvanta R"});
+    EXPECT_EQ(flash.status, 0) << flash.err;
+    EXPECT_NE(flash.err.find("OK: Download Success"), std::string::npos) << flash.err;
+    EXPECT_EQ(ReceivedImage(LogLines(b.dir.File("frames.log"))), image.body);
+    const sim::EscProfile held = b.State();
+    for (int byte = 1; byte <= 16; ++byte) {
+        if (byte == 8) continue;  // never written
+        EXPECT_EQ(held.settings[byte], held.defaults[byte]) << byte;
+    }
+}
+
+TEST(KombaFlash, FailuresEndWithTheirMessages) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        std::vector<std::string> simArgs;
+        const char* file;
+        bool badChecksum;
+        std::vector<const char*> messages;
+    };
+    const std::vector<Case> cases = {
+        {"wrong trailer", kRaceR, {}, "r-mod1 V30.spg", true, {"Fail: Check sum Fail !"}},
+        {"loader stops", kRaceR, {"--loader-silent-from", "9"}, "r-mod1 V30.spg", false,
+         {"Fail: Update Fail", "Fail: Download Failure !"}},
+        {"race ESC", "version = \"Solvanta-SCR\"\nproduct_id = 0xd9\nchecksum2 = ccc1\n", {},
+         "s-mod1 V30.spg", false, {"Update firmware is not allow at Vizov Uvor Race ESC"}},
+    };
+    for (const Case& c : cases) {
+        FlashBench b(c.profile, c.simArgs);
+        b.AddImage(c.file, 10, c.badChecksum);
+        KombaResult r = b.Run({"--yes", "flash", c.file});
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err << r.out;
+        for (const char* m : c.messages) {
+            EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << m << "\n" << r.err;
+        }
+        EXPECT_EQ(r.err.find("Download Success"), std::string::npos) << c.name;
+    }
+}
+
+TEST(KombaFlash, UnknownNameIsNotFlashed) {
+    FlashBench b(kRaceR);
+    b.AddImage("r-mod1 V30.spg", 3);
+    KombaResult r = b.Run({"--yes", "flash", "r-nothing.spg"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("firmware --list"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReceivedImage(LogLines(b.dir.File("frames.log"))).empty());
+}
+
+TEST(KombaFlash, ProgramCardGetsItsFile) {
+    FlashBench b("card = LED\n");
+    sim::PgdRequest req;
+    req.lines = 8;
+    sim::PgdFile file;
+    std::string error;
+    ASSERT_TRUE(sim::BuildPgd(req, file, error)) << error;
+    WriteWholeFile(b.dir.File("assets/LED KOMBA V12.pgd"), file.text);
+    KombaResult r = b.Run({"--yes", "card", "Vizuz EZE Dareziv Ivav V12"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("OK: Download success"), std::string::npos) << r.err;
+}
+
+TEST(KombaInspect, ShowsTheImageOrWhyNot) {
+    TempDir dir;
+    sim::SpgRequest req;
+    req.blocks = 3;
+    req.last = 11;
+    sim::SpgFile file;
+    std::string error;
+    ASSERT_TRUE(sim::BuildSpg(req, file, error)) << error;
+    WriteWholeFile(dir.File("good.spg"), file.text);
+    KombaResult good = RunKomba({"inspect", dir.File("good.spg")});
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_NE(good.out.find("blocks (N):         3"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("last short data (m): 11"), std::string::npos) << good.out;
+
+    std::string odd = file.text;
+    odd.erase(5000, 1);  // an odd body
+    WriteWholeFile(dir.File("odd.spg"), odd);
+    KombaResult bad = RunKomba({"inspect", dir.File("odd.spg")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("not a valid image"), std::string::npos) << bad.out;
+
+    KombaResult missing = RunKomba({"inspect", dir.File("none.spg")});
+    EXPECT_EQ(missing.status, 2);
+}
+
+}  // namespace
+}  // namespace komba::test

@@ -1,0 +1,293 @@
+// The firmware update command and the program card update against the
+// in-process simulated ESC, with image files in a temporary asset folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "firmware/flows/CardUpdate.h"
+#include "firmware/flows/FirmwareUpdate.h"
+#include "sim/FirmwareChecksum.h"
+#include "sim/TestFirmware.h"
+#include "tests/support/EscsimProcess.h"
+#include "tests/support/LinkFixture.h"
+
+namespace komba::test {
+namespace {
+
+sim::EscProfile Esc(const char* version, uint8_t productId) {
+    sim::EscProfile p = sim::DefaultProfile();
+    p.version = version;
+    p.productId = productId;
+    return p;
+}
+
+// A connected ESC, the two choosers and an asset folder.
+struct Flashing : SimLink {
+    explicit Flashing(sim::EscProfile p = Esc("Solvanta-R", 0xD8), sim::Faults f = {})
+        : SimLink(std::move(p), std::move(f)), context(link, chooser, escType, dir.path() + "/") {
+        host.defaultAnswer = true;  // "Confirm Update?"
+        Ticks(1);
+    }
+    sim::SpgFile AddImage(const std::string& name, int blocks, bool badChecksum = false) {
+        sim::SpgRequest r;
+        r.blocks = blocks;
+        r.badChecksum = badChecksum;
+        sim::SpgFile file;
+        std::string error;
+        EXPECT_TRUE(sim::BuildSpg(r, file, error)) << error;
+        std::ofstream(dir.File(name), std::ios::binary) << file.text;
+        return file;
+    }
+    bool Shown(const std::string& text) const {
+        for (const auto& m : host.messages) {
+            if (m == text) return true;
+        }
+        return false;
+    }
+    int FramesOf(uint8_t code, size_t from = 0) const {
+        int n = 0;
+        for (size_t i = from; i < channel.frames.size(); ++i) {
+            n += channel.frames[i].size() == 1 && channel.frames[i][0] == code;
+        }
+        return n;
+    }
+
+    TempDir dir;
+    FirmwareChooser chooser;
+    EscTypeChooser escType;
+    FirmwareContext context;
+};
+
+TEST(FirmwareUpdate, FlashesVerifiesAndWritesTheDefaultsBack) {
+    Flashing t;
+    ASSERT_EQ(t.link.monitor.viewState, 2);
+    const sim::SpgFile image = t.AddImage("r-mod1 V30.spg", 12);
+    t.AddImage("s-mod1 V30.spg", 3);  // not for an R ESC: not listed
+    UpdateFirmware(t.context);
+
+    ASSERT_EQ(t.host.chooserLists.size(), 1u);
+    EXPECT_EQ(t.host.chooserLists[0], std::vector<std::string>{"Modify1 V30 - for Solvanta R"});
+    EXPECT_EQ(t.host.questions, std::vector<std::string>{"Confirm Update?"});
+    EXPECT_TRUE(t.Shown("OK: Download Success")) << t.host.messages.size();
+    EXPECT_EQ(t.esc.ReceivedImage(), image.body);
+    // The defaults are written back and verified; the identity every flash gets.
+    const sim::EscProfile& held = t.esc.Profile();
+    for (int b = 1; b <= 16; ++b) {
+        if (b == 8) continue;  // never written
+        EXPECT_EQ(held.settings[b], held.defaults[b]) << "dump byte " << b;
+    }
+    EXPECT_EQ(held.productId, 0x1A);
+    EXPECT_EQ(t.link.settings.checksum1Text.size(), 4u);
+    EXPECT_FALSE(t.host.progress.empty());
+    EXPECT_GT(t.host.progress.back(), 0);
+    EXPECT_TRUE(t.host.timerRunning);
+    EXPECT_FALSE(t.channel.IsOpen());
+    EXPECT_EQ(t.context.transferState, kTransferIdle);
+}
+
+TEST(FirmwareUpdate, WrongChecksumWritesNoIdentityAndNoSettings) {
+    Flashing t;
+    t.AddImage("r-mod1 V30.spg", 5, /*badChecksum=*/true);
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.Shown("Fail: Check sum Fail !"));
+    EXPECT_FALSE(t.Shown("OK: Download Success"));
+    EXPECT_EQ(t.esc.Profile().productId, 0xD8);
+    for (const auto& frame : t.channel.frames) {
+        EXPECT_NE(frame[0], 241);
+        EXPECT_FALSE(frame.size() == 2 && frame[0] == 235) << "no settings write";
+    }
+    EXPECT_TRUE(t.host.timerRunning);
+}
+
+TEST(FirmwareUpdate, LoaderFallingSilentEndsInDownloadFailure) {
+    sim::Faults f;
+    f.loaderSilentFrom = 5;
+    Flashing t(Esc("Solvanta-R", 0xD8), f);
+    t.AddImage("r-mod1 V30.spg", 12);
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.Shown("Fail: Update Fail"));
+    EXPECT_TRUE(t.Shown("Fail: Download Failure !"));
+    EXPECT_FALSE(t.channel.IsOpen());
+    EXPECT_TRUE(t.host.timerRunning);
+}
+
+TEST(FirmwareUpdate, RepeatedUpdateFailBoxesAreSpared) {
+    sim::Faults f;
+    f.loaderNoAck = {2, 4, 6, 8};  // short records refused
+    Flashing t(Esc("Solvanta-R", 0xD8), f);
+    t.AddImage("r-mod1 V30.spg", 12);
+    UpdateFirmware(t.context);
+    int boxes = 0;
+    for (const auto& m : t.host.messages) boxes += m == "Fail: Update Fail";
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST(FirmwareUpdate, OneBlockImageNeverCompletes) {
+    Flashing t;
+    t.AddImage("r-mod1 V30.spg", 1);
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.Shown("Fail: Download Failure !"));
+}
+
+TEST(FirmwareUpdate, ModelMismatchAfterTheIdentifyAttempts) {
+    struct Case {
+        const char* name;
+        const char* version;
+        uint8_t productId;
+        const char* checksum2;
+        const char* file;
+        const char* message;
+        bool updateFail;
+    };
+    const Case cases[] = {
+        // A blank S ESC offered a Pro file.
+        {"S model, p- file", "V4.1-0", 0xD7, "051a", "p-drift V30.spg",
+         "KOMBA-4 only can update KOMBA-4 firmware", false},
+        // The Race hardware.
+        {"Race ESC", "Solvanta-SCR", 0xD9, "ccc1", "s-drift V30.spg",
+         "Update firmware is not allow at Vizov Uvor Race ESC", false},
+    };
+    for (const Case& c : cases) {
+        sim::EscProfile p = Esc(c.version, c.productId);
+        p.checksum2[0] = static_cast<uint8_t>(std::stoi(std::string(c.checksum2).substr(0, 2), nullptr, 16));
+        p.checksum2[1] = static_cast<uint8_t>(std::stoi(std::string(c.checksum2).substr(2, 2), nullptr, 16));
+        Flashing t(p);
+        t.AddImage(c.file, 4);
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.FramesOf(214), 20) << c.name;  // 19 replies read
+        EXPECT_TRUE(t.Shown(c.message)) << c.name;
+        EXPECT_EQ(t.Shown("Fail: Update Fail"), c.updateFail) << c.name;
+        EXPECT_TRUE(t.esc.ReceivedImage().empty()) << c.name;
+        EXPECT_TRUE(t.host.timerRunning) << c.name;
+    }
+}
+
+TEST(FirmwareUpdate, SilentLoaderGivesUpdateFailThenTheModelMessage) {
+    sim::Faults f;
+    f.noReply = {214};
+    Flashing t(Esc("Solvanta-R", 0xD8), f);
+    t.AddImage("r-mod1 V30.spg", 4);
+    UpdateFirmware(t.context);
+    ASSERT_GE(t.host.messages.size(), 2u);
+    EXPECT_EQ(t.host.messages[t.host.messages.size() - 2], "Fail: Update Fail");
+    EXPECT_EQ(t.host.messages.back(), "KOMBA-4 only can update KOMBA-4 firmware");
+}
+
+TEST(FirmwareUpdate, CancelAndNoEndWithoutSending) {
+    {
+        Flashing t;
+        t.AddImage("r-mod1 V30.spg", 4);
+        t.host.chooserCancels = true;
+        const size_t mark = t.channel.frames.size();
+        UpdateFirmware(t.context);
+        EXPECT_TRUE(t.host.questions.empty());
+        EXPECT_EQ(t.channel.frames.size(), mark);
+        EXPECT_TRUE(t.host.timerRunning);
+    }
+    {
+        Flashing t;
+        t.AddImage("r-mod1 V30.spg", 4);
+        t.host.defaultAnswer = false;
+        const size_t mark = t.channel.frames.size();
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.link.monitor.connectAnswer, ConnectNo);
+        EXPECT_EQ(t.channel.frames.size(), mark);
+    }
+}
+
+TEST(FirmwareUpdate, ChooserMessagesWhenNothingFits) {
+    Flashing t;
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.Shown("No File Read"));
+    Flashing u;
+    u.AddImage("s-mod1 V30.spg", 4);
+    UpdateFirmware(u.context);
+    EXPECT_TRUE(u.Shown("No Related File"));
+}
+
+TEST(FirmwareUpdate, BadImageTextIsRefusedBeforeAnythingIsSent) {
+    Flashing t;
+    std::ofstream(t.dir.File("r-broken V30.spg")) << std::string(5000, '0') << "X0123456789abcdef";
+    const size_t mark = t.channel.frames.size();
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.Shown("Fail: Firmware File Problem"));
+    EXPECT_EQ(t.channel.frames.size(), mark);
+}
+
+TEST(FirmwareUpdate, NotReadyEscIsRefused) {
+    Flashing t;
+    t.link.monitor.escNotReady = true;
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.Shown("Please connect the ESC"));
+}
+
+// A program card on the port, and its files.
+struct Card : Flashing {
+    explicit Card(sim::CardKind kind, sim::Faults f = {})
+        : Flashing(CardProfile(kind), std::move(f)) {}
+    static sim::EscProfile CardProfile(sim::CardKind kind) {
+        sim::EscProfile p = sim::DefaultProfile();
+        p.card = kind;
+        return p;
+    }
+    sim::PgdFile AddCardFile(const std::string& name, int lines, bool finalBreak = true) {
+        sim::PgdRequest r;
+        r.lines = lines;
+        r.finalBreak = finalBreak;
+        sim::PgdFile file;
+        std::string error;
+        EXPECT_TRUE(sim::BuildPgd(r, file, error)) << error;
+        std::ofstream(dir.File(name), std::ios::binary) << file.text;
+        return file;
+    }
+};
+
+TEST(CardUpdate, LedFileOfEightLinesStoresTwoPages) {
+    Card t(sim::CardKind::Led);
+    ASSERT_EQ(t.link.escMode, kModeCard);
+    const sim::PgdFile file = t.AddCardFile("LED KOMBA V12.pgd", 8);
+    t.AddCardFile("LED other V12.pgd", 2);  // no KOMBA: not offered
+    UpdateFirmware(t.context);
+    ASSERT_EQ(t.host.chooserLists.size(), 1u);
+    EXPECT_EQ(t.host.chooserLists[0], std::vector<std::string>{"Vizuz EZE Dareziv Ivav V12"});
+    EXPECT_EQ(t.esc.CardData(), file.bytes);
+    EXPECT_EQ(t.esc.CardData().size(), 128u);
+    EXPECT_EQ(t.esc.CardPageStores(), (std::vector<size_t>{64, 128}));
+    EXPECT_TRUE(t.Shown("OK: Download success"));
+    EXPECT_EQ(t.link.escMode, kModeNone);
+    EXPECT_TRUE(t.host.timerRunning);
+}
+
+TEST(CardUpdate, OneLineWithoutBreakSendsSixteenBytesAndNoStore) {
+    Card t(sim::CardKind::Led);
+    t.AddCardFile("LED KOMBA V12.pgd", 1, /*finalBreak=*/false);
+    UpdateFirmware(t.context);
+    EXPECT_EQ(t.esc.CardData().size(), 16u);
+    EXPECT_TRUE(t.esc.CardPageStores().empty());
+    EXPECT_TRUE(t.Shown("OK: Download success"));
+}
+
+TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
+    sim::Faults f;
+    f.cardSilent = true;
+    {
+        Card t(sim::CardKind::Lcd, f);
+        t.AddCardFile("LCD KOMBA V12.pgd", 2);
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.FramesOf(235), kCardEntryTries);
+        EXPECT_TRUE(t.Shown("Fail"));
+        EXPECT_FALSE(t.channel.IsOpen());
+        EXPECT_FALSE(t.host.timerRunning);  // the card is still attached
+    }
+    {
+        Card t(sim::CardKind::Lcd, f);
+        t.AddCardFile("LCD KOMBA V12.pgd", 2);
+        t.host.cancelAfter = 3;
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.FramesOf(235), 3);
+        EXPECT_TRUE(t.Shown("Fail"));
+    }
+}
+
+}  // namespace
+}  // namespace komba::test
