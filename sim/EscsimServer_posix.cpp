@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,11 +120,21 @@ int64_t NowNs() {
     return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
 }
 
+// A paced byte leaves at its moment: sleep until shortly before it, then wait
+// out the rest awake, since waking from a sleep alone takes tens of
+// microseconds, a tenth of a byte time, on every byte.
+constexpr int64_t kSpinNs = 80000;
+
 void SleepUntilNs(int64_t when) {
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(when / 1000000000);
-    ts.tv_nsec = static_cast<long>(when % 1000000000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    const int64_t wake = when - kSpinNs;
+    if (wake > NowNs()) {
+        timespec ts{};
+        ts.tv_sec = static_cast<time_t>(wake / 1000000000);
+        ts.tv_nsec = static_cast<long>(wake % 1000000000);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+    }
+    while (NowNs() < when) {
     }
 }
 
@@ -271,6 +282,9 @@ private:
 }  // namespace
 
 int RunEscsim(const EscsimOptions& options, const EscProfile& profile) {
+    // Paced bytes are sent at their exact moments; the kernel's default timer
+    // slack (50 us) would add to every reply.
+    if (options.pace) prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     Server server(options, profile);
     return server.Run();
 }
