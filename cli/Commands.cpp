@@ -11,6 +11,7 @@
 #include "cli/FirmwareCommands.h"
 #include "cli/Json.h"
 #include "cli/SettingsReport.h"
+#include "cli/UpdateCommand.h"
 #include "link/ConnectionMonitor.h"
 #include "link/EscPort.h"
 #include "link/discovery/PortDiscovery.h"
@@ -164,6 +165,9 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     }
     if (o.command == "ports") return Ports(out);
     if (o.command == "inspect") return Inspect(o.target, out, err);
+    if (o.command == "check-update") {
+        return RunUpdateCommand(o, AssetFolder(o, executablePath), err);
+    }
 
     // Check a backup before touching the ESC.
     JsonValue backup;

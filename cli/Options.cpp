@@ -29,9 +29,14 @@ const char* const kUsage =
     "  card NAME        the same for an attached program card\n"
     "  inspect FILE     parse an image file: type byte, body length, N, m, trailer, expected\n"
     "                   checksum bytes; or say why it is not valid\n"
+    "  check-update team|firmware [--url URL] [--update-host HOST]\n"
+    "                   fetch the update description and store the new team settings or\n"
+    "                   write the new firmware files into the asset folder; questions are\n"
+    "                   answered by --yes, asked on a terminal, No otherwise\n"
     "KEY is a parameter number 1 to 14 or its key (ABS, PAC3, ...); OPTION is 1-based.\n"
     "--from FILE takes the options, custom values and rotation from a `read --json` file.\n"
-    "The port can also be given by the environment variable KOMBA_PORT.\n";
+    "The port can also be given by the environment variable KOMBA_PORT, the update server\n"
+    "by KOMBA_UPDATE_HOST.\n";
 
 namespace {
 
@@ -162,6 +167,18 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             o.list = true;
         } else if (a == "--model") {
             if (!value(o.model)) return false;
+        } else if (a == "--url") {
+            if (!value(o.url)) return false;
+            if (o.url.empty()) {
+                error = "--url needs a URL";
+                return false;
+            }
+        } else if (a == "--update-host") {
+            if (!value(o.updateHost)) return false;
+            if (o.updateHost.empty()) {
+                error = "--update-host needs a host";
+                return false;
+            }
         } else if (a == "--help" || a == "-h") {
             o.command = "help";
         } else if (!a.empty() && a[0] == '-') {
@@ -169,8 +186,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             return false;
         } else if (o.command.empty()) {
             o.command = a;
-        } else if (o.target.empty() &&
-                   (o.command == "flash" || o.command == "card" || o.command == "inspect")) {
+        } else if (o.target.empty() && (o.command == "flash" || o.command == "card" ||
+                                        o.command == "inspect" || o.command == "check-update")) {
             o.target = a;
         } else {
             error = "unexpected argument " + a;
@@ -181,8 +198,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         error = "no command given";
         return false;
     }
-    static const char* const kCommands[] = {"ports",    "info",  "read", "send",   "help",
-                                             "firmware", "flash", "card", "inspect"};
+    static const char* const kCommands[] = {"ports",    "info",  "read", "send",    "help",
+                                            "firmware", "flash", "card", "inspect", "check-update"};
     bool known = false;
     for (const char* c : kCommands) known = known || o.command == c;
     if (!known) {
@@ -192,6 +209,14 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
     if ((o.command == "flash" || o.command == "card" || o.command == "inspect") &&
         o.target.empty()) {
         error = o.command + (o.command == "inspect" ? " needs a FILE" : " needs a NAME");
+        return false;
+    }
+    if (o.command == "check-update" && o.target != "team" && o.target != "firmware") {
+        error = "check-update needs team or firmware";
+        return false;
+    }
+    if ((!o.url.empty() || !o.updateHost.empty()) && o.command != "check-update") {
+        error = "--url and --update-host belong to check-update";
         return false;
     }
     if (o.list && o.command != "firmware") {

@@ -12,7 +12,8 @@ struct CliOptions {
     double timeoutSeconds = 10;
     bool yes = false;
     bool trace = false;
-    std::string command;  // ports, info, read, send, firmware, flash, card, inspect
+    std::string command;  // ports, info, read, send, firmware, flash, card, inspect,
+                          // check-update
     bool json = false;
     // send
     std::vector<std::pair<std::string, int>> sets;     // KEY=OPTION
@@ -22,8 +23,12 @@ struct CliOptions {
     std::string fromFile;
     // firmware, flash, card, inspect
     bool list = false;
-    std::string target;  // the file or display name to flash, the file to inspect
+    std::string target;  // the file or display name to flash, the file to inspect;
+                         // team or firmware for check-update
     std::string model;   // --model: the answer to the ESC model chooser
+    // check-update
+    std::string url;         // --url: the whole description URL
+    std::string updateHost;  // --update-host: the update server
 };
 
 extern const char* const kUsage;

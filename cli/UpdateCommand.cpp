@@ -1,0 +1,47 @@
+#include "cli/UpdateCommand.h"
+
+#include "cli/CliHost.h"
+#include "cli/Commands.h"
+#include "teamsettings/CDbSQLite.h"
+#include "update/UpdateCheck.h"
+
+namespace komba {
+
+int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::FILE* err) {
+    CliHost host(o.yes, o.trace, stdin, err);
+    CDbSQLite db(&host);
+    const std::string url =
+        o.url.empty() ? UpdateDescriptionUrl(UpdateServerHost(o.updateHost)) : o.url;
+    UpdateCheck check(host, db, assetFolder, url);
+    const bool team = o.target == "team";
+    const UpdateOutcome outcome =
+        team ? check.CheckTeamSettingUpdate() : check.CheckFirmwareUpdate();
+    switch (outcome) {
+        case UpdateOutcome::NothingNew:
+            return kExitOk;
+        case UpdateOutcome::Updated:
+            if (check.FailedFiles() == 0) return kExitOk;
+            std::fprintf(err, "komba: %d firmware file(s) could not be written to %s.\n",
+                         check.FailedFiles(), assetFolder.c_str());
+            return kExitFailed;
+        case UpdateOutcome::Declined:
+            std::fprintf(err,
+                         "komba: nothing was %s (the question was answered No); --yes "
+                         "answers Yes.\n",
+                         team ? "stored" : "written");
+            return kExitFailed;
+        case UpdateOutcome::NotStored:
+            std::fprintf(err, "komba: there is no database %sdb.sqlite; nothing was stored.\n",
+                         assetFolder.c_str());
+            return kExitFailed;
+        case UpdateOutcome::FetchFailed:
+            std::fprintf(err, "komba: nothing came from %s%s%s.\n", url.c_str(),
+                         check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str());
+            return kExitFailed;
+        case UpdateOutcome::DatabaseFailed:
+            break;  // the check showed its message
+    }
+    return kExitFailed;
+}
+
+}  // namespace komba

@@ -1,0 +1,52 @@
+#include "teamsettings/CDbSQLite.h"
+
+#include <sqlite3.h>
+
+namespace komba {
+
+CDbSQLite::~CDbSQLite() { Close(); }
+
+void CDbSQLite::Close() {
+    // The _v2 close waits for statements still alive instead of failing, so the
+    // connection is never leaked by a statement that outlives an Open.
+    if (connection_ != nullptr) sqlite3_close_v2(connection_);
+    connection_ = nullptr;
+}
+
+bool CDbSQLite::Open(const std::string& path) {
+    path_ = path;
+    Close();
+    // A failed open may still hand back a connection; it is kept (and closed
+    // later) so that LastErrorText can say why.
+    return sqlite3_open(path.c_str(), &connection_) == SQLITE_OK;
+}
+
+bool CDbSQLite::DirectStatement(const std::string& sql) { return Statement(sql)->Execute(); }
+
+std::unique_ptr<CSqlStatement> CDbSQLite::Statement(const std::string& sql) {
+    sqlite3_stmt* handle = nullptr;
+    // The legacy prepare: a failing step then reports the generic error code,
+    // which is what the step messages distinguish.
+    if (connection_ == nullptr ||
+        sqlite3_prepare(connection_, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(handle);
+        handle = nullptr;
+    }
+    return std::unique_ptr<CSqlStatement>(new CSqlStatement(handle, host_));
+}
+
+std::string CDbSQLite::LastErrorText() const {
+    return connection_ != nullptr ? sqlite3_errmsg(connection_) : "";
+}
+
+bool CDbSQLite::InTransaction() const {
+    return connection_ != nullptr && sqlite3_get_autocommit(connection_) == 0;
+}
+
+bool CDbSQLite::BeginTransaction() { return DirectStatement("begin"); }
+
+bool CDbSQLite::CommitTransaction() { return DirectStatement("commit"); }
+
+bool CDbSQLite::RollbackTransaction() { return DirectStatement("rollback"); }
+
+}  // namespace komba

@@ -1,0 +1,50 @@
+#pragma once
+// One SQLite database connection. Results are true/false; the step failures
+// of its statements are shown through the host given here (none: no boxes).
+#include <memory>
+#include <string>
+
+#include "teamsettings/CSqlStatement.h"
+
+struct sqlite3;
+
+namespace komba {
+
+class Host;
+
+class CDbSQLite {
+public:
+    explicit CDbSQLite(Host* host = nullptr) : host_(host) {}
+    ~CDbSQLite();
+    CDbSQLite(const CDbSQLite&) = delete;
+    CDbSQLite& operator=(const CDbSQLite&) = delete;
+
+    // Closes any connection held, then opens (or creates) the file at path.
+    bool Open(const std::string& path);
+    // Prepares and executes one statement; the result of Execute.
+    bool DirectStatement(const std::string& sql);
+    // Never null: a text that does not prepare gives a statement without a
+    // handle, whose first step reports misuse.
+    std::unique_ptr<CSqlStatement> Statement(const std::string& sql);
+    std::string LastErrorText() const;
+
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollbackTransaction();
+
+    // True between a begin and its commit or rollback, or until an error
+    // makes SQLite roll the transaction back by itself.
+    bool InTransaction() const;
+
+    bool IsOpen() const { return connection_ != nullptr; }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Close();
+
+    sqlite3* connection_ = nullptr;
+    std::string path_;
+    Host* host_;
+};
+
+}  // namespace komba

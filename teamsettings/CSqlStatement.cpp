@@ -1,0 +1,136 @@
+#include "teamsettings/CSqlStatement.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+#include "link/Host.h"
+
+namespace komba {
+
+namespace {
+
+// SQLite numbers parameters from 1; an index that cannot get there is refused
+// here rather than overflowing.
+bool ParameterNumber(const sqlite3_stmt* handle, int index, int& number) {
+    if (handle == nullptr || index < 0 || index == INT_MAX) return false;
+    number = index + 1;
+    return true;
+}
+
+}  // namespace
+
+CSqlStatement::~CSqlStatement() {
+    if (handle_ != nullptr) sqlite3_finalize(handle_);
+}
+
+bool CSqlStatement::BindText(int index, const std::string& text) {
+    int n = 0;
+    if (!ParameterNumber(handle_, index, n) || text.size() > static_cast<size_t>(INT_MAX))
+        return false;
+    return sqlite3_bind_text(handle_, n, text.data(), static_cast<int>(text.size()),
+                             SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool CSqlStatement::BindDouble(int index, double value) {
+    int n = 0;
+    return ParameterNumber(handle_, index, n) &&
+           sqlite3_bind_double(handle_, n, value) == SQLITE_OK;
+}
+
+bool CSqlStatement::BindInt(int index, int value) {
+    int n = 0;
+    return ParameterNumber(handle_, index, n) && sqlite3_bind_int(handle_, n, value) == SQLITE_OK;
+}
+
+bool CSqlStatement::BindNull(int index) {
+    int n = 0;
+    return ParameterNumber(handle_, index, n) && sqlite3_bind_null(handle_, n) == SQLITE_OK;
+}
+
+int CSqlStatement::Step() {
+    // A text that did not prepare has no handle; SQLite calls that misuse.
+    return handle_ != nullptr ? sqlite3_step(handle_) : SQLITE_MISUSE;
+}
+
+void CSqlStatement::Show(const std::string& text, const std::string& caption) const {
+    if (host_ != nullptr) host_->Message(text, caption);
+}
+
+bool CSqlStatement::Execute() {
+    static const char* const kCaption = "CSqlStatement::Execute";
+    switch (Step()) {
+        case SQLITE_DONE:
+            Reset();
+            return true;
+        case SQLITE_BUSY:
+            Show("SQLITE_BUSY", kCaption);
+            return false;
+        case SQLITE_ERROR:
+            Show("SQLITE_ERROR", kCaption);
+            return false;
+        case SQLITE_MISUSE:
+            Show("SQLITE_MISUSE", kCaption);
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool CSqlStatement::NextRow() {
+    switch (Step()) {
+        case SQLITE_ROW:
+            return true;
+        case SQLITE_DONE:
+            Reset();
+            return false;
+        case SQLITE_MISUSE:
+            Show("CSqlStatement::NextRow SQLITE_MISUSE", "");
+            return false;
+        case SQLITE_BUSY:
+            Show("CSqlStatement::NextRow SQLITE_BUSY", "");
+            return false;
+        case SQLITE_ERROR:
+            Show("CSqlStatement::NextRow SQLITE_ERROR", "");
+            return false;
+        default:
+            Show("", "");
+            return false;
+    }
+}
+
+bool CSqlStatement::Reset() {
+    if (handle_ != nullptr) sqlite3_reset(handle_);
+    return true;
+}
+
+int CSqlStatement::ColumnCount() const {
+    return handle_ != nullptr ? sqlite3_column_count(handle_) : 0;
+}
+
+std::string CSqlStatement::ColumnName(int index) const {
+    const char* name = handle_ != nullptr ? sqlite3_column_name(handle_, index) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+int CSqlStatement::ColumnType(int index) const {
+    return handle_ != nullptr ? sqlite3_column_type(handle_, index) : SQLITE_NULL;
+}
+
+std::string CSqlStatement::ColumnTypeName(int index) const {
+    static const char* const kNames[] = {"INTEGER", "FLOAT", "TEXT", "BLOBL", "NULL"};
+    const int type = ColumnType(index);
+    return type >= 1 && type <= 5 ? kNames[type - 1] : "";
+}
+
+int CSqlStatement::ColumnInt(int index) const {
+    return handle_ != nullptr ? sqlite3_column_int(handle_, index) : 0;
+}
+
+std::string CSqlStatement::ColumnText(int index) const {
+    const unsigned char* text = handle_ != nullptr ? sqlite3_column_text(handle_, index) : nullptr;
+    // Read as a C string, so a text ends at its first NUL byte.
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+}  // namespace komba

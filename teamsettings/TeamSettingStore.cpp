@@ -1,0 +1,195 @@
+#include "teamsettings/TeamSettingStore.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <utility>
+
+#include "link/Host.h"
+#include "teamsettings/CDbSQLite.h"
+
+namespace komba {
+
+namespace {
+
+const char kInsertColumns[] =
+    "INSERT into TeamSetting (driver, class, date, firmware, ESC, item1, item2, item3, item4, "
+    "item5, item6, item7, item8, item9, item10, code, item11, item12, item13, item14, item15, "
+    "motor) Values (";
+
+// One value of the insert, in column order: a text or a number.
+struct InsertValue {
+    const std::string* text;
+    int number;
+};
+
+constexpr size_t kInsertValueCount = 22;
+constexpr size_t kCodeValue = 15;
+
+// The code goes in as the number the skip rule compares: a published code
+// with trailing non-digits ("12a") would otherwise be kept as text, sort above
+// every number and make the next check take 12 for the highest stored code.
+std::array<InsertValue, kInsertValueCount> InsertValues(const TeamData& r, int driver, int code) {
+    return {{{nullptr, driver},
+             {&r.teamClass, 0},
+             {&r.date, 0},
+             {&r.firmwareVersion, 0},
+             {&r.escModel, 0},
+             {nullptr, r.cutoff},
+             {nullptr, r.runningMode},
+             {nullptr, r.pac3},
+             {nullptr, r.vtc3},
+             {nullptr, r.reverse},
+             {nullptr, 0},  // item6 has no source
+             {nullptr, r.abs},
+             {nullptr, r.dragBrake},
+             {nullptr, r.overheat},
+             {nullptr, r.neutralRange},
+             {nullptr, code},
+             {nullptr, r.slopeRate},
+             {nullptr, r.superchargerTiming},
+             {nullptr, r.boostStartRpm},
+             {nullptr, r.superchargerDelay},
+             {nullptr, r.timingAcceleration},
+             {nullptr, r.motorRotation}}};
+}
+
+std::string ParameterisedInsert() {
+    std::string sql = kInsertColumns;
+    for (size_t i = 0; i < kInsertValueCount; ++i) sql += i == 0 ? "?" : ", ?";
+    return sql + ")";
+}
+
+// The statement as it reads with the values written in, for the trace only:
+// the database gets them as parameters, so quotes in texts do no harm.
+std::string InsertTraceText(const TeamData& r,
+                            const std::array<InsertValue, kInsertValueCount>& values) {
+    std::string sql = kInsertColumns;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) sql += ", ";
+        sql += "'";
+        if (i == kCodeValue) {
+            sql += r.code;  // as published
+        } else {
+            sql += values[i].text != nullptr ? *values[i].text : std::to_string(values[i].number);
+        }
+        sql += "'";
+    }
+    return sql + ")";
+}
+
+bool BindValues(CSqlStatement& statement,
+                const std::array<InsertValue, kInsertValueCount>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const bool bound = values[i].text != nullptr ? statement.BindText(index, *values[i].text)
+                                                     : statement.BindInt(index, values[i].number);
+        if (!bound) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TeamSettingStore::TeamSettingStore(CDbSQLite& db, Host* host, std::string assetFolder)
+    : db_(db), host_(host), assetFolder_(std::move(assetFolder)) {
+    if (!assetFolder_.empty() && assetFolder_.back() != '/') assetFolder_ += '/';
+}
+
+std::string TeamSettingStore::DatabasePath() const { return assetFolder_ + "db.sqlite"; }
+
+void TeamSettingStore::Trace(const std::string& line) const {
+    if (host_ != nullptr) host_->Trace(line);
+}
+
+bool TeamSettingStore::TestForDatabase() {
+    struct stat st {};
+    databasePresent_ = ::stat(DatabasePath().c_str(), &st) == 0;
+    return databasePresent_;
+}
+
+bool TeamSettingStore::OpenDatabase() {
+    if (db_.Open(DatabasePath())) return true;
+    if (host_ != nullptr) host_->Message("cannot open database " + assetFolder_ + " !", "");
+    return false;
+}
+
+std::optional<int> TeamSettingStore::ReadHighestCode() {
+    if (!TestForDatabase()) return 0;
+    if (!OpenDatabase()) return std::nullopt;
+    int code = 0;
+    auto statement = db_.Statement("SELECT * FROM TeamSetting ORDER BY code DESC");
+    if (statement->NextRow()) {
+        code = DecimalValue(statement->ColumnText(0));
+        Trace("codeNum " + std::to_string(code));
+    }
+    return code;
+}
+
+std::vector<int> TeamSettingStore::ReadStoredCodes() {
+    std::vector<int> codes;
+    auto statement = db_.Statement("SELECT code FROM TeamSetting ORDER BY code DESC");
+    // A failed step ends the reading; the codes read so far count.
+    while (statement->NextRow()) {
+        const int columns = statement->ColumnCount();
+        std::string texts[3];
+        for (int i = 0; i < 3 && i < columns; ++i) texts[i] = statement->ColumnText(i);
+        codes.push_back(DecimalValue(texts[0]));
+        Trace("\n find match code: " + texts[0] + ", " + texts[1] + " " + texts[2] + "\n");
+    }
+    return codes;
+}
+
+bool TeamSettingStore::Insert(const TeamData& record, int code) {
+    const auto values = InsertValues(record, DriverIndex(record.driverName), code);
+    const std::string traceText = InsertTraceText(record, values);
+    Trace("\n sql: " + traceText + " \n");
+    auto statement = db_.Statement(ParameterisedInsert());
+    bool saved = false;
+    if (BindValues(*statement, values)) {
+        saved = statement->Execute();
+    } else if (!statement->Prepared()) {
+        // A table that is not there: the step reports it to the user.
+        statement->Execute();
+    }
+    Trace(saved ? "\nsave OK\n" : "\nsave FAILURE " + traceText + "\n");
+    return saved;
+}
+
+void TeamSettingStore::FinishTransaction() {
+    // An I/O failure may already have made SQLite roll everything back.
+    if (!db_.InTransaction()) {
+        Trace("\ntransaction rolled back: " + db_.LastErrorText() + "\n");
+        return;
+    }
+    if (db_.CommitTransaction()) return;
+    // The failed commit has shown its box; leave the file as it was.
+    Trace("\ncommit FAILURE " + db_.LastErrorText() + "\n");
+    db_.RollbackTransaction();
+}
+
+StoreOutcome TeamSettingStore::StorePendingTeamSettings(const std::vector<TeamData>& pending) {
+    if (!TestForDatabase()) return StoreOutcome::NoDatabase;
+    if (!OpenDatabase()) return StoreOutcome::OpenFailed;
+    if (pending.empty()) return StoreOutcome::Done;
+
+    const std::vector<int> codes = ReadStoredCodes();
+    const int highest = codes.empty() ? 0 : codes.front();
+    // One transaction for the whole list: a commit per row syncs the file each
+    // time, seconds for a long list. A row that fails is undone alone and the
+    // others stay; should begin fail, the rows commit one by one.
+    const bool transaction = db_.BeginTransaction();
+    for (const TeamData& record : pending) {
+        const int code = DecimalValue(record.code);
+        if (highest >= code) {
+            Trace("\n " + std::to_string(code) + " already in DB " + std::to_string(highest) +
+                  "\n");
+            continue;
+        }
+        Insert(record, code);
+    }
+    if (transaction) FinishTransaction();
+    return StoreOutcome::Done;
+}
+
+}  // namespace komba

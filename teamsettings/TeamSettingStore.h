@@ -1,0 +1,52 @@
+#pragma once
+// The team settings kept in db.sqlite in the asset folder: the highest stored
+// code, and the insertion of the pending records the update check collected.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "teamsettings/TeamData.h"
+
+namespace komba {
+
+class CDbSQLite;
+class Host;
+
+enum class StoreOutcome {
+    NoDatabase,  // no db.sqlite: nothing stored, nothing shown
+    OpenFailed,  // the file would not open; the user has been told
+    Done,        // opened; every record was tried
+};
+
+class TeamSettingStore {
+public:
+    // The database object is the window's, opened afresh by each operation.
+    // assetFolder may end in '/' or not.
+    TeamSettingStore(CDbSQLite& db, Host* host, std::string assetFolder);
+
+    std::string DatabasePath() const;
+    // The answer of the latest existence test of the database file.
+    bool DatabasePresent() const { return databasePresent_; }
+
+    // The highest stored code; 0 without a database file or without rows.
+    // Empty when the file would not open: the calling command ends there.
+    std::optional<int> ReadHighestCode();
+    // Inserts the records whose code is above the highest code stored before
+    // the first insert. The list is the caller's to empty.
+    StoreOutcome StorePendingTeamSettings(const std::vector<TeamData>& pending);
+
+private:
+    bool TestForDatabase();
+    bool OpenDatabase();
+    std::vector<int> ReadStoredCodes();
+    bool Insert(const TeamData& record, int code);
+    void FinishTransaction();
+    void Trace(const std::string& line) const;
+
+    CDbSQLite& db_;
+    Host* host_;
+    std::string assetFolder_;
+    bool databasePresent_ = false;
+};
+
+}  // namespace komba

@@ -1,0 +1,235 @@
+#include "update/UpdateCheck.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "link/Host.h"
+#include "teamsettings/CDbSQLite.h"
+#include "teamsettings/TeamSettingStore.h"
+#include "update/AssetFiles.h"
+#include "update/Markup.h"
+#include "update/webgrab.h"
+
+namespace komba {
+
+const char* const kDefaultUpdateHost = "localhost";
+const char* const kUpdateAgent = "WebGrab demo";
+
+namespace {
+
+const char* const kDescriptionPath = "/solvanta/XX_update.xml";
+const char* const kTeamCaption = "check update TeamSetting";
+const char* const kFirmwareCaption = "check update Firmware";
+
+// The children of a TeamSetting after its Version, in the order they are read.
+struct TeamField {
+    const char* element;
+    std::string TeamData::*text;
+    int TeamData::*number;
+};
+const TeamField kTeamFields[] = {
+    {"Driver", &TeamData::driverName, nullptr},
+    {"Class", &TeamData::teamClass, nullptr},
+    {"Date", &TeamData::date, nullptr},
+    {"EscFirmwareversion", &TeamData::firmwareVersion, nullptr},
+    {"EscModel", &TeamData::escModel, nullptr},
+    {"MotorRotation", nullptr, &TeamData::motorRotation},
+    {"Runningmode", nullptr, &TeamData::runningMode},
+    {"ThresholdVCellLiPoCutoff", nullptr, &TeamData::cutoff},
+    {"PAC3", nullptr, &TeamData::pac3},
+    {"VTC3", nullptr, &TeamData::vtc3},
+    {"ABS", nullptr, &TeamData::abs},
+    {"PercentDragBrake", nullptr, &TeamData::dragBrake},
+    {"ThrottlePercentReverse", nullptr, &TeamData::reverse},
+    {"NeturalRange", nullptr, &TeamData::neutralRange},
+    {"OverHeatProtection", nullptr, &TeamData::overheat},
+    {"SuperchargerSlopeRate", nullptr, &TeamData::slopeRate},
+    {"SuperchargerTiming", nullptr, &TeamData::superchargerTiming},
+    {"BoostStartRPM", nullptr, &TeamData::boostStartRpm},
+    {"SuperchargerDelay", nullptr, &TeamData::superchargerDelay},
+    {"BoostTimingAcceleration", nullptr, &TeamData::timingAcceleration},
+};
+
+}  // namespace
+
+std::string UpdateServerHost(const std::string& commandLineHost) {
+    if (!commandLineHost.empty()) return commandLineHost;
+    const char* env = std::getenv("KOMBA_UPDATE_HOST");
+    if (env != nullptr && *env != '\0') return env;
+    return kDefaultUpdateHost;
+}
+
+std::string UpdateDescriptionUrl(const std::string& host) {
+    return "http://" + host + kDescriptionPath;
+}
+
+UpdateCheck::UpdateCheck(Host& host, CDbSQLite& db, std::string assetFolder, std::string url)
+    : host_(host), db_(db), assetFolder_(std::move(assetFolder)), url_(std::move(url)) {}
+
+void UpdateCheck::SetFetchTimeouts(long connectSeconds, long stallSeconds) {
+    connectTimeout_ = connectSeconds;
+    stallTimeout_ = stallSeconds;
+}
+
+void UpdateCheck::Trace(const std::string& line) const { host_.Trace(line); }
+
+UpdateOutcome UpdateCheck::CheckTeamSettingUpdate() {
+    if (playClick_) playClick_();
+    mode_ = UpdateMode::TeamSettings;
+    TeamSettingStore store(db_, &host_, assetFolder_);
+    const std::optional<int> highestCode = store.ReadHighestCode();
+    if (!highestCode) return UpdateOutcome::DatabaseFailed;
+    return CollectUpdates(*highestCode);
+}
+
+UpdateOutcome UpdateCheck::CheckFirmwareUpdate() {
+    if (playClick_) playClick_();
+    mode_ = UpdateMode::FirmwareFiles;
+    totalSize_ = 0;
+    return CollectUpdates(-1);
+}
+
+UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
+    std::string text;
+    {
+        CWebGrab grab([this](const std::string& line) { Trace(line); });
+        grab.SetTimeouts(connectTimeout_, stallTimeout_);
+        // A transfer that broke off goes on with what arrived.
+        grab.GetFile(url_, text, kUpdateAgent, nullptr);
+        fetchStatus_ = grab.StatusText();
+    }
+    if (text.empty()) {
+        host_.Message("HERE", "");
+        return UpdateOutcome::FetchFailed;
+    }
+    // A document that does not parse has no elements: nothing is found.
+    CMarkup xml;
+    xml.SetDocument(std::string_view(text));
+    if (mode_ == UpdateMode::TeamSettings) {
+        CollectTeamSettings(xml, highestCode);
+        return ConfirmTeamSettings();
+    }
+    CollectFirmwareFiles(xml);
+    return ConfirmFirmwareFiles();
+}
+
+// One record serves the whole document, so a child an entry lacks keeps the
+// value of the entry before it.
+void UpdateCheck::CollectTeamSettings(CMarkup& xml, int highestCode) {
+    TeamData record;
+    while (xml.FindChildElement("TeamSetting")) {
+        xml.IntoElement();
+        bool accepted = false;
+        if (xml.FindChildElement("Version")) {
+            const std::string version = xml.GetChildData();
+            if (DecimalValue(version) > highestCode) {
+                accepted = true;
+                record.code = version;
+            }
+        }
+        if (accepted) {
+            for (const TeamField& field : kTeamFields) {
+                if (!xml.FindChildElement(field.element)) continue;
+                const std::string data = xml.GetChildData();
+                if (field.text != nullptr) {
+                    record.*field.text = data;
+                } else {
+                    record.*field.number = DecimalValue(data);
+                }
+            }
+            pendingTeamSettings_.push_back(record);
+        }
+        xml.OutOfElement();
+    }
+}
+
+void UpdateCheck::CollectFirmwareFiles(CMarkup& xml) {
+    TeamData record;
+    while (xml.FindChildElement("Firmware")) {
+        xml.IntoElement();
+        bool accepted = false;
+        if (xml.FindChildElement("Filesize")) record.fileSize = xml.GetChildData();
+        if (xml.FindChildElement("Filename")) {
+            record.fileName = xml.GetChildData();
+            // The server names the file we write: it must stay a plain name in
+            // the asset folder.
+            if (!IsSafeAssetFileName(record.fileName)) {
+                Trace("\n refused file name: " + record.fileName + "\n");
+            } else {
+                accepted = IsNewFirmwareFile(record.fileName);
+            }
+        }
+        if (accepted) {
+            if (xml.FindChildElement("txt")) record.fileText = xml.GetChildData();
+            pendingFirmwareFiles_.push_back(record);
+        }
+        xml.OutOfElement();
+    }
+}
+
+bool UpdateCheck::IsNewFirmwareFile(const std::string& fileName) const {
+    return !AssetFileFound(assetFolder_, fileName);
+}
+
+UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
+    if (pendingTeamSettings_.empty()) {
+        host_.Message("No need to update", kTeamCaption);
+        return UpdateOutcome::NothingNew;
+    }
+    const std::string question = std::to_string(pendingTeamSettings_.size()) + " new Record(s)";
+    if (!host_.AskYesNo(question, kTeamCaption)) {
+        pendingTeamSettings_.clear();
+        return UpdateOutcome::Declined;
+    }
+    TeamSettingStore store(db_, &host_, assetFolder_);
+    const StoreOutcome stored = store.StorePendingTeamSettings(pendingTeamSettings_);
+    pendingTeamSettings_.clear();
+    switch (stored) {
+        case StoreOutcome::Done:
+            host_.Message("Update Success", "Check Update TeamSetting");
+            return UpdateOutcome::Updated;
+        case StoreOutcome::OpenFailed:
+            return UpdateOutcome::DatabaseFailed;
+        case StoreOutcome::NoDatabase:
+            break;
+    }
+    return UpdateOutcome::NotStored;
+}
+
+UpdateOutcome UpdateCheck::ConfirmFirmwareFiles() {
+    failedFiles_ = 0;
+    if (pendingFirmwareFiles_.empty()) {
+        host_.Message("No need to update", kFirmwareCaption);
+        return UpdateOutcome::NothingNew;
+    }
+    // Sizes come from the server; their sum must not overflow.
+    int64_t total = 0;
+    for (const TeamData& file : pendingFirmwareFiles_) total += DecimalValue(file.fileSize);
+    totalSize_ = static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, total)));
+    const std::string question = std::to_string(pendingFirmwareFiles_.size()) +
+                                 " new Record(s) Total Sizes " + std::to_string(totalSize_) + "kb";
+    if (!host_.AskYesNo(question, kFirmwareCaption)) {
+        pendingFirmwareFiles_.clear();
+        return UpdateOutcome::Declined;
+    }
+    for (const TeamData& file : pendingFirmwareFiles_) {
+        const std::string path = assetFolder_ + file.fileName;
+        if (AssetFileFound(assetFolder_, file.fileName)) {
+            Trace("\n file exist: " + path + "\n");
+        } else if (WriteAssetFile(assetFolder_, file.fileName, file.fileText)) {
+            Trace("\n save file success: " + path + "\n");
+        } else {
+            ++failedFiles_;
+            Trace("\n save file fail: " + path + "\n");
+        }
+    }
+    pendingFirmwareFiles_.clear();
+    host_.Message("Update Success", "Check Update Firmware");
+    return UpdateOutcome::Updated;
+}
+
+}  // namespace komba

@@ -1,0 +1,86 @@
+#pragma once
+// The two update checks: fetch the update description, collect the team
+// settings newer than the stored ones or the firmware files the asset folder
+// lacks, ask the user, then store or write them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "teamsettings/TeamData.h"
+
+namespace komba {
+
+class CDbSQLite;
+class CMarkup;
+class Host;
+
+// Used when neither the command line nor KOMBA_UPDATE_HOST names a server:
+// nothing leaves the machine until one is configured.
+extern const char* const kDefaultUpdateHost;
+// The agent name the server sees.
+extern const char* const kUpdateAgent;
+
+// The given host, else KOMBA_UPDATE_HOST, else the default.
+std::string UpdateServerHost(const std::string& commandLineHost);
+// "http://" + host + the description's fixed path.
+std::string UpdateDescriptionUrl(const std::string& host);
+
+enum class UpdateMode { TeamSettings, FirmwareFiles };
+
+enum class UpdateOutcome {
+    FetchFailed,     // nothing arrived; "HERE" was shown
+    DatabaseFailed,  // the database would not open; its message was shown
+    NothingNew,      // "No need to update"
+    Declined,        // the question was answered No
+    NotStored,       // Yes, but there is no database file to store into
+    Updated,         // "Update Success"
+};
+
+class UpdateCheck {
+public:
+    // `db` is the window's database object; `assetFolder` ends in a separator.
+    UpdateCheck(Host& host, CDbSQLite& db, std::string assetFolder, std::string url);
+
+    // The window's click sound; may stay empty.
+    void SetClickSound(std::function<void()> playClick) { playClick_ = std::move(playClick); }
+    // Fetch limits, for tests that must not wait long.
+    void SetFetchTimeouts(long connectSeconds, long stallSeconds);
+
+    UpdateOutcome CheckTeamSettingUpdate();
+    UpdateOutcome CheckFirmwareUpdate();
+
+    UpdateMode Mode() const { return mode_; }
+    int TotalSize() const { return totalSize_; }
+    const std::vector<TeamData>& PendingTeamSettings() const { return pendingTeamSettings_; }
+    const std::vector<TeamData>& PendingFirmwareFiles() const { return pendingFirmwareFiles_; }
+    // The downloader's last status text: why a fetch failed.
+    const std::string& FetchStatus() const { return fetchStatus_; }
+    // Firmware files of the last check that could not be written.
+    int FailedFiles() const { return failedFiles_; }
+
+private:
+    UpdateOutcome CollectUpdates(int highestCode);
+    void CollectTeamSettings(CMarkup& xml, int highestCode);
+    void CollectFirmwareFiles(CMarkup& xml);
+    UpdateOutcome ConfirmTeamSettings();
+    UpdateOutcome ConfirmFirmwareFiles();
+    bool IsNewFirmwareFile(const std::string& fileName) const;
+    void Trace(const std::string& line) const;
+
+    Host& host_;
+    CDbSQLite& db_;
+    std::string assetFolder_;
+    std::string url_;
+    std::function<void()> playClick_;
+    long connectTimeout_ = 15;
+    long stallTimeout_ = 30;
+
+    UpdateMode mode_ = UpdateMode::TeamSettings;
+    int totalSize_ = 0;
+    std::vector<TeamData> pendingTeamSettings_;
+    std::vector<TeamData> pendingFirmwareFiles_;
+    std::string fetchStatus_;
+    int failedFiles_ = 0;
+};
+
+}  // namespace komba
