@@ -1,0 +1,39 @@
+#pragma once
+// The application object: toolkit set-up, the main window run until it closes,
+// and the start-up facts every part of the program agrees on.
+#include <QString>
+
+#include <string>
+
+namespace komba {
+
+extern const char kVersionText[];
+extern const char kInternalVersionText[];
+
+// The folder the running program lives in, with "assets/" after it.
+QString AssetFolder();
+// Internal mode is on when "data.data" can be opened in the asset folder; its
+// content does not matter.
+bool InternalModeMarker(const QString& assetFolder);
+QString VersionText(bool internalMode);
+
+// The port the user named: "--port PATH" on the command line, else KOMBA_PORT;
+// empty means discovery finds it.
+std::string PortOverride(int argc, char** argv);
+
+class CZT_KombaApp {
+public:
+    CZT_KombaApp(int& argc, char** argv);
+    ~CZT_KombaApp();
+    CZT_KombaApp(const CZT_KombaApp&) = delete;
+    CZT_KombaApp& operator=(const CZT_KombaApp&) = delete;
+
+    // Shows the main window and returns when it has closed: the process then ends.
+    int Run();
+
+private:
+    int& argc_;
+    char** argv_;
+};
+
+}  // namespace komba

@@ -1,0 +1,228 @@
+// The main window on the offscreen platform: start-up in both layouts, and the
+// settings panel filled from escsim on a pseudo-terminal.
+#include "app/panel/Dlgscrollable.h"
+#include "app/panel/PanelLayout.h"
+#include "app/skin/ColorStatic.h"
+#include "app/skin/GdipButton.h"
+#include "app/zt_komba.h"
+#include "app/zt_kombadlg.h"
+#include "tests/support/EscsimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace komba {
+namespace {
+
+constexpr int kMenuFirst = 1003;
+constexpr int kMenuLast = 1011;
+
+struct Window {
+    explicit Window(int screenHeight, const std::string& port = "/nonexistent/komba-port",
+                    bool marker = false) {
+        if (marker) {
+            QFile file(dir.filePath(QStringLiteral("data.data")));
+            // Empty: presence alone counts.
+            if (!file.open(QIODevice::WriteOnly)) ADD_FAILURE() << "no marker";
+        }
+        WindowOptions options;
+        options.assetFolder = dir.path() + QStringLiteral("/");
+        options.portPath = port;
+        options.screenHeight = screenHeight;
+        dlg = std::make_unique<CZT_KombaDlg>(options);
+        dlg->SetMessageBox([this](const QString& text, const QString&) {
+            messages.push_back(text);
+        });
+        dlg->SetQuestionBox([this](const QString& text, const QString&) {
+            messages.push_back(text);
+            return true;
+        });
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<CZT_KombaDlg> dlg;
+    std::vector<QString> messages;
+};
+
+struct StartCase {
+    int screenHeight;
+    bool marker;
+    bool large;
+    QSize size;
+    QRect panel;
+    QRect close;
+    QRect firstMenu;
+    const char* version;
+};
+
+TEST(WindowStart, LaysItselfOutByScreenHeight) {
+    const StartCase cases[] = {
+        {768, false, false, {800, 600}, {620, 46, 180, 484}, {772, 8, 12, 12},
+         {0, 44, 180, 40}, "V1.2.0"},
+        {769, false, true, {1024, 768}, {796, 58, 228, 622}, {988, 10, 16, 16},
+         {0, 56, 230, 48}, "V1.2.0"},
+        {600, true, false, {800, 600}, {620, 46, 180, 484}, {772, 8, 12, 12},
+         {0, 44, 180, 40}, "in-V1.2.0"},
+        {1080, true, true, {1024, 768}, {796, 58, 228, 622}, {988, 10, 16, 16},
+         {0, 56, 230, 48}, "in-V1.2.0"},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.screenHeight);
+        Window w(c.screenHeight, "/nonexistent/komba-port", c.marker);
+        CZT_KombaDlg& dlg = *w.dlg;
+        EXPECT_EQ(dlg.IsLarge(), c.large);
+        EXPECT_EQ(dlg.size(), c.size);
+        EXPECT_EQ(dlg.InternalMode(), c.marker);
+        EXPECT_EQ(dlg.SoftwareVersion(), QString::fromLatin1(c.version));
+        EXPECT_TRUE(dlg.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(dlg.HasBackground());
+        EXPECT_TRUE(dlg.TimerActive());
+        EXPECT_TRUE(w.messages.empty());
+
+        ASSERT_NE(dlg.Panel(), nullptr);
+        EXPECT_TRUE(dlg.Panel()->isHidden());
+        EXPECT_EQ(dlg.Panel()->geometry(), c.panel);
+        EXPECT_EQ(dlg.Panel()->IsLarge(), c.large);
+
+        ASSERT_NE(dlg.Button(kCloseButton), nullptr);
+        EXPECT_FALSE(dlg.Button(kCloseButton)->isHidden());
+        EXPECT_EQ(dlg.Button(kCloseButton)->geometry(), c.close);
+        EXPECT_TRUE(dlg.Button(kCloseButton)->HasNormalPicture());
+        for (int id = kMenuFirst; id <= kMenuLast; ++id) {
+            CGdipButton* b = dlg.Button(id);
+            ASSERT_NE(b, nullptr) << id;
+            EXPECT_TRUE(b->isHidden()) << id;
+            EXPECT_TRUE(b->HasNormalPicture() && b->HasAlternatePicture()) << id;
+            QRect expected = c.firstMenu.translated(0, (id - kMenuFirst) * (c.large ? 60 : 48));
+            EXPECT_EQ(b->geometry(), expected) << id;
+        }
+    }
+}
+
+TEST(WindowStart, PaintsTheBackgroundPicture) {
+    for (int height : {700, 900}) {
+        Window w(height);
+        QImage shot = w.dlg->grab().toImage();
+        ASSERT_EQ(shot.size(), w.dlg->size());
+        // Not the plain black the window paints beneath the picture.
+        bool drawn = false;
+        for (int y = 0; y < shot.height() && !drawn; y += 7) {
+            for (int x = 0; x < shot.width() && !drawn; x += 7) {
+                drawn = shot.pixelColor(x, y) != QColor(Qt::black);
+            }
+        }
+        EXPECT_TRUE(drawn) << height;
+    }
+}
+
+TEST(WindowStart, MarkerFolderAndPortArgument) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/");
+    EXPECT_FALSE(InternalModeMarker(folder));
+    QFile file(folder + QStringLiteral("data.data"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_TRUE(InternalModeMarker(folder));
+    EXPECT_TRUE(AssetFolder().endsWith(QStringLiteral("/assets/")));
+
+    char prog[] = "komba-window";
+    char flag[] = "--port";
+    char path[] = "/dev/ttyTEST";
+    char* withPort[] = {prog, flag, path, nullptr};
+    char* dangling[] = {prog, flag, nullptr};
+    qunsetenv("KOMBA_PORT");
+    EXPECT_EQ(PortOverride(3, withPort), "/dev/ttyTEST");
+    EXPECT_EQ(PortOverride(2, dangling), "");
+    qputenv("KOMBA_PORT", "/dev/ttyENV");
+    EXPECT_EQ(PortOverride(2, dangling), "/dev/ttyENV");
+    EXPECT_EQ(PortOverride(3, withPort), "/dev/ttyTEST");
+    qunsetenv("KOMBA_PORT");
+}
+
+TEST(WindowStart, WithoutAnEscTheTickShowsNothing) {
+    Window w(900);
+    for (int i = 0; i < 3; ++i) w.dlg->Tick();
+    EXPECT_TRUE(w.dlg->Panel()->isHidden());
+    EXPECT_FALSE(w.dlg->EscPresent());
+    EXPECT_TRUE(w.dlg->Button(kHomeButton)->isHidden());
+}
+
+TEST(WindowClose, CloseButtonAndEscapeEndTheWindow) {
+    for (bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape);
+        Window w(900);
+        w.dlg->show();
+        ASSERT_TRUE(w.dlg->isVisible());
+        if (byEscape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(w.dlg.get(), &press);
+        } else {
+            w.dlg->Button(kCloseButton)->click();
+        }
+        EXPECT_FALSE(w.dlg->isVisible());
+        EXPECT_FALSE(w.dlg->TimerActive());
+    }
+}
+
+struct SimWindow {
+    explicit SimWindow(int screenHeight)
+        : sim(std::make_unique<test::EscsimProcess>(KOMBA_ESCSIM_PATH,
+                                                    std::vector<std::string>{})) {
+        if (sim->ok()) w = std::make_unique<Window>(screenHeight, sim->path());
+    }
+    // Ticks until the settings view is up, at most `n` times.
+    void TickUntilShown(int n) {
+        for (int i = 0; i < n && w->dlg->Panel()->isHidden(); ++i) w->dlg->Tick();
+    }
+    std::unique_ptr<test::EscsimProcess> sim;
+    std::unique_ptr<Window> w;
+};
+
+TEST(WindowEsc, PanelShowsTheSimulatorsValues) {
+    for (int height : {700, 900}) {
+        SCOPED_TRACE(height);
+        SimWindow s(height);
+        ASSERT_TRUE(s.sim->ok());
+        CZT_KombaDlg& dlg = *s.w->dlg;
+        s.TickUntilShown(3);
+        CDlgscrollable& panel = *dlg.Panel();
+        ASSERT_FALSE(panel.isHidden());
+        EXPECT_TRUE(dlg.EscPresent());
+        EXPECT_EQ(dlg.Link().monitor.viewState, 2);
+        EXPECT_FALSE(dlg.Button(kCloseButton)->isHidden());
+        for (int id = kHomeButton; id <= kFirmwareButton; ++id) {
+            EXPECT_FALSE(dlg.Button(id)->isHidden()) << id;
+        }
+        EXPECT_TRUE(dlg.Button(1010)->isHidden());
+
+        EXPECT_EQ(panel.Value(1)->text(), QStringLiteral("V1.2.0"));
+        EXPECT_EQ(panel.Value(4)->text(), QStringLiteral("V4.1-0"));
+        EXPECT_EQ(panel.Value(kTemperatureRow)->text(), QStringLiteral("25.0 C / 77 F"));
+        EXPECT_EQ(panel.Value(kVoltageRow)->text(), QStringLiteral("7.4"));
+        EXPECT_FALSE(panel.Caption(kFirstItemRow)->text().isEmpty());
+        EXPECT_FALSE(panel.Value(kFirstItemRow)->text().isEmpty());
+        EXPECT_TRUE(s.w->messages.empty());
+    }
+}
+
+TEST(WindowEsc, LosingTheEscHidesThePanel) {
+    SimWindow s(900);
+    ASSERT_TRUE(s.sim->ok());
+    CZT_KombaDlg& dlg = *s.w->dlg;
+    s.TickUntilShown(3);
+    ASSERT_FALSE(dlg.Panel()->isHidden());
+    s.sim->Stop();
+    for (int i = 0; i < 12 && !dlg.Panel()->isHidden(); ++i) dlg.Tick();
+    EXPECT_TRUE(dlg.Panel()->isHidden());
+    EXPECT_FALSE(dlg.EscPresent());
+    EXPECT_TRUE(dlg.Button(kHomeButton)->isHidden());
+}
+
+}  // namespace
+}  // namespace komba
