@@ -215,6 +215,31 @@ void ShowReadyView(EscLink& link) {
     RefreshLiveValues(link);
 }
 
+void ReadModelReplies(EscLink& link) {
+    EscChannel& ch = link.channel;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
+    s.DecodeFirmwareName(r.name.data(), link.internalMode);
+    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
+    s.DecodeDefaults(r.defaults.data());
+    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
+    s.DecodeOptionCounts(r.counts.data());
+    link.host.ApplyOptionCounts(s);
+    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
+    s.DecodeCustomDefaults(r.identifiers.data());
+}
+
+void ReadChecksums(EscLink& link) {
+    EscChannel& ch = link.channel;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
+    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
+    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+}
+
 void IdentifyEsc(EscLink& link) {
     EscChannel& ch = link.channel;
     ReplyBuffers& r = link.replies;
@@ -228,20 +253,9 @@ void IdentifyEsc(EscLink& link) {
     s.DecodeCustom(r.custom.data());
     Exchange(ch, cmd::kVersion, r.version.data(), 15, kVersionMonitorReplyMs);
     s.DecodeVersionText(r.version.data());
-    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
-    s.DecodeFirmwareName(r.name.data(), link.internalMode);
-    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
-    s.DecodeDefaults(r.defaults.data());
-    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
-    s.DecodeOptionCounts(r.counts.data());
-    link.host.ApplyOptionCounts(s);
-    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
-    s.DecodeCustomDefaults(r.identifiers.data());
+    ReadModelReplies(link);
     RefreshLiveValues(link);
-    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
-    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    ReadChecksums(link);
     Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
 }
 

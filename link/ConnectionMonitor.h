@@ -17,6 +17,13 @@ void OnMonitorTick(EscLink& link);
 // values refreshed.
 void ShowReadyView(EscLink& link);
 
+// Reads that the monitor's identification, the read command and the check
+// after a flash share: firmware name and profile, factory defaults, option
+// counts (shown at once), custom defaults and identifiers; and the two firmware
+// checksum words.
+void ReadModelReplies(EscLink& link);
+void ReadChecksums(EscLink& link);
+
 // The identification that follows a confirmed programming request.
 void IdentifyEsc(EscLink& link);
 

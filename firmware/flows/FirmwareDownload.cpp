@@ -63,15 +63,7 @@ void ReadIdentificationAfterFlash(FirmwareContext& c) {
     s.DecodeCustom(r.custom.data());
     Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
     s.DecodeVersionText(r.version.data());
-    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
-    s.DecodeFirmwareName(r.name.data(), link.internalMode);
-    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
-    s.DecodeDefaults(r.defaults.data());
-    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
-    s.DecodeOptionCounts(r.counts.data());
-    link.host.ApplyOptionCounts(s);
-    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
-    s.DecodeCustomDefaults(r.identifiers.data());
+    ReadModelReplies(link);
     Exchange(ch, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
     char temp[48];
     const float celsius = r.temperature[1];
@@ -89,10 +81,7 @@ void ReadIdentificationAfterFlash(FirmwareContext& c) {
         s.productIdHigh = static_cast<uint8_t>(s.productId >> 4);
         s.productIdLow = static_cast<uint8_t>(s.productId & 0x0F);
     }
-    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
-    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    ReadChecksums(link);
     c.chooser.SetChecksum(s.checksum2Text);
     Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "link/ConnectionMonitor.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 
@@ -44,24 +45,13 @@ bool RunReadSequence(EscLink& link) {
     Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
     s.DecodeVersionMarker(r.version.data());
     s.DecodeVersionText(r.version.data());
-    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
-    s.DecodeFirmwareName(r.name.data(), link.internalMode);
-    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
-    s.DecodeDefaults(r.defaults.data());
-    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
-    s.DecodeOptionCounts(r.counts.data());
-    host.ApplyOptionCounts(s);
-    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
-    s.DecodeCustomDefaults(r.identifiers.data());
+    ReadModelReplies(link);
     Exchange(ch, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
     s.temperatureText = TemperatureReadText(r.temperature[1]);
     Exchange(ch, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
     s.voltageText = VoltageText(r.voltage[1]);
     host.SetPanelTexts(s.temperatureText, s.voltageText);
-    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
-    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    ReadChecksums(link);
     Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
     // A missing reply on a live port still decodes (the ESC's answer is trusted
     // as far as it came); a port that went away did not read anything.
