@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +35,39 @@ std::string PortOverride(int argc, char** argv) {
     return env != nullptr ? std::string(env) : std::string();
 }
 
+bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error) {
+    options.assetFolder = AssetFolder();
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    options.driftSoundPath =
+        (programFolder + QStringLiteral("/wav/aggressive_drifting_sounds.mp3")).toStdString();
+    options.portPath = PortOverride(argc, argv);
+    options.screenshotDelayMs = 4000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            ++i;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshotPath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--screenshot-delay" && hasValue) {
+            bool ok = false;
+            options.screenshotDelayMs = QString::fromLatin1(argv[++i]).toInt(&ok);
+            if (!ok || options.screenshotDelayMs < 0) {
+                error = "--screenshot-delay takes milliseconds, not \"" + std::string(argv[i]) +
+                        "\"";
+                return false;
+            }
+        } else if (arg == "--milestones") {
+            options.milestones = true;
+        } else {
+            error = "unknown argument \"" + arg + "\" (known: --port PATH, --screenshot FILE, "
+                    "--screenshot-delay MS, --milestones)";
+            return false;
+        }
+    }
+    return true;
+}
+
 CZT_KombaApp::CZT_KombaApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 
 CZT_KombaApp::~CZT_KombaApp() = default;
@@ -43,8 +77,11 @@ int CZT_KombaApp::Run() {
     QApplication::setApplicationDisplayName(QStringLiteral("komba"));
 
     WindowOptions options;
-    options.assetFolder = AssetFolder();
-    options.portPath = PortOverride(argc_, argv_);
+    std::string error;
+    if (!ParseWindowOptions(argc_, argv_, options, error)) {
+        std::fprintf(stderr, "komba-window: %s\n", error.c_str());
+        return 2;
+    }
     CZT_KombaDlg window(options);
     // The window is the whole program: closing it ends the process.
     window.setWindowModality(Qt::ApplicationModal);

@@ -21,6 +21,15 @@ QString VersionText(bool internalMode);
 // empty means discovery finds it.
 std::string PortOverride(int argc, char** argv);
 
+struct WindowOptions;
+// Everything the command line and the environment say about the window:
+//   --port PATH            the ESC's port (else KOMBA_PORT, else discovery)
+//   --screenshot FILE      save the window's picture after --screenshot-delay MS
+//                          (default 4000) and close
+//   --milestones           print "painted" and "connected" as they happen
+// False with a message in `error` for anything it does not know.
+bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error);
+
 class CZT_KombaApp {
 public:
     CZT_KombaApp(int& argc, char** argv);

@@ -1,53 +1,59 @@
 #include "app/zt_kombadlg.h"
 
+#include "app/controller/ButtonPictures.h"
+#include "app/itemoverlay.h"
+#include "app/progressview.h"
 #include "app/panel/Dlgscrollable.h"
 #include "app/panel/ValueRows.h"
 #include "app/skin/GdiPlusBitmap.h"
 #include "app/skin/GdipButton.h"
-#include "app/sound/Wave.h"
+#include "app/skin/PictureCtrl.h"
+#include "app/sound/DriftSound.h"
+#include "app/sound/SoundPlayers.h"
 #include "app/zt_komba.h"
 #include "firmware/esctypedlg.h"
 #include "firmware/firmwarelistdlg.h"
 #include "link/ConnectionMonitor.h"
 #include "link/discovery/PortDiscovery.h"
 
+#include <QComboBox>
 #include <QDebug>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QWindow>
 
-#include <array>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace komba {
 
 namespace {
 
-struct ButtonArt {
-    int id;
-    int normal;
-    int alternate;
+// Every image button of the window, in creation order.
+constexpr int kButtonIds[] = {
+    1000, 1001, 1104, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
+    1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1055, 1056, 1057, 1058,
+    1028, 1029, 1032, 1031, 1022, 1023, 1024, 1025,
 };
 
-constexpr ButtonArt kCloseArt{kCloseButton, 549, 549};
+// The picture controls, back to front: the item view's background first so the
+// dial, style plate and caption lie on it.
+constexpr int kPictureIds[] = {1054, 1089, 1037, 1038, 1041, 1039, 1040,
+                               1087, 1047, 1088, 1042};
 
-// The left menu, top to bottom.
-constexpr std::array<ButtonArt, 9> kMenuArt{{
-    {1003, 271, 272},
-    {1004, 284, 285},
-    {1005, 282, 283},
-    {1006, 280, 281},
-    {1007, 274, 275},
-    {1008, 278, 279},
-    {1009, 288, 289},
-    {1010, 286, 287},
-    {1011, 276, 277},
-}};
+constexpr int kCustomListLineHeight = 28;
 
-constexpr int kLargeBackground = 267;
-constexpr int kSmallBackground = 548;
+// Visible from the start: everything else waits for an ESC.
+bool ShownAtStart(int id) { return id == kCloseButton || id == kLayoutButton; }
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -61,6 +67,7 @@ int AvailableScreenHeight() {
 CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("komba"));
+    setWindowIcon(QIcon(QStringLiteral(":/res/7.png")));
     trace_ = std::getenv("KOMBA_TRACE") != nullptr;
     message_ = [this](const QString& text, const QString& caption) {
         QMessageBox::information(this, caption, text);
@@ -80,16 +87,40 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     link_->port.path = options.portPath;
     link_->DiscoverPort();
 
+    firmware_ = std::make_unique<FirmwareContext>(*link_, firmwareChooser_, escTypeChooser_,
+                                                  options.assetFolder.toStdString());
+    firmwareChooser_.SetInternalMode(internalMode_, link_->settings.productId);
+    controller_ = std::make_unique<MainWindowController>(*link_, *this);
+    controller_->SetFirmwareContext(firmware_.get());
+
+    auto output = options.soundOutput;
+    if (!output) output = [] { return MakeAlsaWaveOut(); };
+    sounds_ = std::make_unique<SoundPlayers>(output, options.soundFolder);
+    drift_ = std::make_unique<DriftSound>(output());
+    driftSoundPath_ = options.driftSoundPath;
+    milestones_ = options.milestones;
+    screenshotPath_ = options.screenshotPath;
+
     timer_.setInterval(kMonitorPeriodMs);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 
-    click_ = std::make_unique<CWave>();
-
-    CreateButtons();
+    CreateControls();
     panel_ = new CDlgscrollable(this, false, options.panelFolder);
-    ApplyLayout(options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight());
-    panel_->hide();
+    teamPanel_ = new QWidget(this);
+    const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();
+    const bool large = height >= kLargeLayoutMinHeight;
+    controller_->Initialise(large);
+    SetWindowLayout(large, controller_->width(), controller_->height(),
+                    controller_->backgroundBitmap(), false);
+    // Buttons above the item view and its overlay, so presses reach them.
+    overlay_->raise();
+    for (auto& entry : buttons_) entry.second->raise();
+    customList_->raise();
+    progress_->raise();
 
+    if (!screenshotPath_.isEmpty()) {
+        QTimer::singleShot(options.screenshotDelayMs, this, [this] { SaveScreenshot(); });
+    }
     link_->StartMonitor();
 }
 
@@ -98,84 +129,139 @@ CZT_KombaDlg::~CZT_KombaDlg() {
     port_.Close();
 }
 
+void CZT_KombaDlg::CreateControls() {
+    for (int id : kButtonIds) {
+        auto* button = new CGdipButton(this);
+        buttons_[id] = button;
+        button->setVisible(ShownAtStart(id));
+        connect(button, &CGdipButton::clicked, this, [this, id] { controller_->OnButton(id); });
+    }
+    for (int id : kPictureIds) {
+        auto* picture = new CPictureCtrl(this);
+        // Presses on a picture belong to the window: the dial and the bar live there.
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->hide();
+        pictures_[id] = picture;
+    }
+    overlay_ = new ItemOverlay(this);
+    progress_ = new ProgressView(this);
+    teamList_ = new QListWidget(this);
+    teamList_->hide();
+    customList_ = new QComboBox(this);
+    customList_->setStyleSheet(QStringLiteral(
+        "QComboBox { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
+        "255); border-radius: 4px; padding: 2px 8px; font: bold 13px 'DejaVu Sans'; }"
+        "QComboBox QAbstractItemView { background: rgb(18, 22, 30); color: white; "
+        "selection-background-color: rgb(0, 70, 120); }"));
+    customList_->hide();
+    connect(customList_, &QComboBox::textActivated, this,
+            [this](const QString& text) { controller_->OnCustomListChoice(text.toStdString()); });
+}
+
 CGdipButton* CZT_KombaDlg::Button(int id) const {
     auto it = buttons_.find(id);
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-void CZT_KombaDlg::Tick() { OnMonitorTick(*link_); }
-
-void CZT_KombaDlg::CreateButtons() {
-    auto make = [this](const ButtonArt& art) {
-        auto* button = new CGdipButton(this);
-        if (!button->LoadNormalPicture(art.normal)) {
-            message_(QStringLiteral("Failure loading image: %1").arg(art.normal), QString());
-        }
-        button->LoadAlternatePicture(art.alternate);
-        buttons_[art.id] = button;
-        return button;
-    };
-    CGdipButton* close = make(kCloseArt);
-    connect(close, &CGdipButton::clicked, this, [this] { OnClose(); });
-    for (const ButtonArt& art : kMenuArt) make(art)->hide();
+CPictureCtrl* CZT_KombaDlg::Picture(int id) const {
+    auto it = pictures_.find(id);
+    return it == pictures_.end() ? nullptr : it->second;
 }
 
-void CZT_KombaDlg::ApplyLayout(int availableHeight) {
-    large_ = availableHeight >= kLargeLayoutMinHeight;
-    width_ = large_ ? 1024 : 800;
-    height_ = large_ ? 768 : 600;
+int CZT_KombaDlg::PictureNumber(int id) const {
+    auto it = pictureNumbers_.find(id);
+    return it == pictureNumbers_.end() ? 0 : it->second;
+}
 
-    CGdiPlusBitmapResource picture;
-    background_ = picture.Load(large_ ? kLargeBackground : kSmallBackground)
-                      ? picture.Image()
-                      : QImage();
-    setFixedSize(width_, height_);
-    PlaceButtons();
-
-    const int quarter = width_ / 4;
-    panel_->SetLayout(large_ ? 1 : 0);
-    if (large_) {
-        panel_->setGeometry(width_ - quarter + 28, 58, quarter - 28, height_ - 146);
-    } else {
-        panel_->setGeometry(width_ - quarter + 20, 46, quarter - 20, height_ - 116);
+QWidget* CZT_KombaDlg::Control(int id) const {
+    if (CGdipButton* button = Button(id)) return button;
+    if (CPictureCtrl* picture = Picture(id)) return picture;
+    switch (id) {
+        case kSettingsPanelId:
+            return panel_;
+        case kTeamPanelId:
+            return teamPanel_;
+        case kTeamList:
+            return teamList_;
+        case kCustomList:
+            return customList_;
+        default:
+            return nullptr;
     }
+}
+
+void CZT_KombaDlg::Tick() { OnMonitorTick(*link_); }
+
+void CZT_KombaDlg::Milestone(const char* what) {
+    if (!milestones_) return;
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+void CZT_KombaDlg::SaveScreenshot() {
+    // The screen's own pixels where the platform has them, so the picture shows what
+    // the display server drew; the offscreen platform has none and renders the widget.
+    QPixmap shot;
+    if (QScreen* screen = this->screen()) shot = screen->grabWindow(winId());
+    if (shot.isNull() || shot.size() != size()) shot = grab();
+    if (!shot.save(screenshotPath_)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(screenshotPath_));
+    }
+    Milestone("screenshot");
+    controller_->OnButton(kCloseButton);
+}
+
+void CZT_KombaDlg::ReportMissingPicture(int png) {
+    message_(QStringLiteral("Failure loading image: %1").arg(png), QString());
+}
+
+// ---- painting and input -------------------------------------------------------
+
+void CZT_KombaDlg::Redraw() {
+    // The plan's picture and panel changes redraw those controls at once, so they
+    // happen here and never inside the window's own paint.
+    plan_ = controller_->BuildPaintPlan();
+    if (plan_.connected) {
+        PlaceControl(kPicture1089, plan_.picture1089Rect);
+        if (plan_.panelRows) RefreshPanel();
+    }
+    if (plan_.item != 0) {
+        SetPicture(kItemBackgroundPicture, plan_.itemBackground);
+        SetPicture(kItemCaptionPicture, plan_.captionPicture);
+        SetPicture(kStylePicture, plan_.stylePicture);
+        if (plan_.style == 1) SetPicture(kDialPicture, plan_.knobPicture);
+    }
+    const Rect& bar = plan_.progressRect;
+    progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
+    progress_->Show(plan_.progressShown, plan_.progressPercent, plan_.progressFill);
+    const bool changed =
+        plan_.item != 0 && link_->settings.changed[static_cast<size_t>(plan_.item)];
+    overlay_->Show(plan_, controller_->width(), controller_->height(), changed);
+    planned_ = true;
     update();
 }
 
-void CZT_KombaDlg::PlaceButtons() {
-    if (large_) {
-        Button(kCloseButton)->setGeometry(width_ - 36, 10, 16, 16);
-    } else {
-        Button(kCloseButton)->setGeometry(width_ - 28, 8, 12, 12);
-    }
-    for (size_t i = 0; i < kMenuArt.size(); ++i) {
-        const int n = static_cast<int>(i);
-        CGdipButton* button = Button(kMenuArt[i].id);
-        if (large_) {
-            button->setGeometry(0, 56 + 60 * n, 230, 48);
-        } else {
-            button->setGeometry(0, 44 + 48 * n, 180, 40);
-        }
-    }
-    for (auto& entry : buttons_) entry.second->SetBackground(background_);
-}
-
-void CZT_KombaDlg::FillPanel() {
-    WriteValueRows(*panel_, link_->settings, version_);
-    ApplyAvailability(*panel_, link_->settings);
-}
-
-void CZT_KombaDlg::OnClose() {
-    // The click is played on the way out; the player closes with the window.
-    if (click_->Load("wav/sound32.wav")) click_->Play();
-    timer_.stop();
-    close();
-}
-
 void CZT_KombaDlg::paintEvent(QPaintEvent*) {
+    if (!planned_) plan_ = controller_->BuildPaintPlan();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (!background_.isNull()) painter.drawImage(0, 0, background_);
+
+    if (plan_.splashPicture != 0) {
+        CGdiPlusBitmapResource splash;
+        if (splash.Load(plan_.splashPicture)) painter.drawImage(0, 0, splash.Image());
+    }
+    if (plan_.connected && plan_.connectionPicture != 0) {
+        CGdiPlusBitmapResource status;
+        const Rect& r = plan_.connectionRect;
+        if (status.Load(plan_.connectionPicture)) {
+            painter.drawImage(QRect(r.x, r.y, r.width, r.height), status.Image());
+        }
+    }
+    if (!painted_) {
+        painted_ = true;
+        Milestone("painted");
+    }
 }
 
 void CZT_KombaDlg::keyPressEvent(QKeyEvent* event) {
@@ -185,8 +271,32 @@ void CZT_KombaDlg::keyPressEvent(QKeyEvent* event) {
         close();
         return;
     }
+    const QString text = event->text().toUpper();
+    if (text.size() == 1 && text[0].unicode() < 128 &&
+        controller_->OnKey(static_cast<char>(text[0].unicode()))) {
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
+
+void CZT_KombaDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    controller_->OnPress(at.x(), at.y());
+}
+
+void CZT_KombaDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (!controller_->dragging()) return QWidget::mouseMoveEvent(event);
+    const QPoint at = event->position().toPoint();
+    controller_->OnDrag(at.x(), at.y(), width(), height());
+}
+
+void CZT_KombaDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    controller_->OnRelease();
+}
+
+// ---- Host ---------------------------------------------------------------------
 
 void CZT_KombaDlg::Message(const std::string& text, const std::string& caption) {
     message_(Text(text), Text(caption));
@@ -197,39 +307,55 @@ bool CZT_KombaDlg::AskYesNo(const std::string& text, const std::string& caption)
 }
 
 void CZT_KombaDlg::ShowControl(int id, bool show) {
-    if (CGdipButton* button = Button(id)) button->setVisible(show);
+    if (id == kProgressBar) {
+        // The bar is painted by the window; hiding it ends the transfer's painting.
+        progressShown_ = show;
+        if (!show) controller_->SetProgress(3, 0);
+        Redraw();
+        return;
+    }
+    if (QWidget* control = Control(id)) control->setVisible(show);
 }
 
 void CZT_KombaDlg::ShowSettingsControls(bool show) {
-    if (show) FillPanel();
-    panel_->setVisible(show);
-    // Without an ESC the menu goes too; the monitor shows what a card or a declined
-    // question still allows after this.
-    if (!show) {
-        for (const ButtonArt& art : kMenuArt) Button(art.id)->hide();
+    if (show) {
+        RefreshPanel();
+        if (panel_->isHidden()) Milestone("connected");
+        panel_->show();
     }
+    controller_->OnConnectionChanged();
 }
 
-void CZT_KombaDlg::ShowProfileControls(int) {}
+void CZT_KombaDlg::ShowProfileControls(int) {
+    // Profile 6 has pictures of its own; the drift switch follows the availability.
+    controller_->LoadButtonPictures();
+}
 
 void CZT_KombaDlg::ApplyOptionCounts(const EscSettings& settings) {
     ApplyAvailability(*panel_, settings);
+    // The controller's availability comes back here for the panel rows.
+    if (inAvailability_) return;
+    inAvailability_ = true;
+    controller_->ApplyAvailability();
+    inAvailability_ = false;
 }
 
 void CZT_KombaDlg::SetEscPresent(bool present) { escPresent_ = present; }
 
-void CZT_KombaDlg::LayoutForProfile(int) {}
+void CZT_KombaDlg::LayoutForProfile(int) {
+    LoadBackground(controller_->backgroundBitmap());
+    RecaptureButtonBackgrounds();
+    Redraw();
+}
 
 void CZT_KombaDlg::SetPanelTexts(const std::string& temperature, const std::string& voltage) {
     panel_->SetTemperature(Text(temperature));
     panel_->SetVoltage(Text(voltage));
 }
 
-void CZT_KombaDlg::SetProgress(int) {}
-
-void CZT_KombaDlg::Redraw() {
-    if (!panel_->isHidden()) FillPanel();
-    update();
+void CZT_KombaDlg::SetProgress(int percent) {
+    controller_->SetProgress(0, percent);
+    Redraw();
 }
 
 void CZT_KombaDlg::StartTimer() { timer_.start(); }
@@ -251,6 +377,120 @@ void CZT_KombaDlg::RunEscTypeChooser(EscTypeChooser& chooser) {
     CEscType dialog(this);
     dialog.SetChooser(&chooser);
     dialog.Run();
+}
+
+// ---- WindowSurface ------------------------------------------------------------
+
+bool CZT_KombaDlg::ControlShown(int id) const {
+    if (id == kProgressBar) return progressShown_;
+    const QWidget* control = Control(id);
+    return control != nullptr && !control->isHidden();
+}
+
+void CZT_KombaDlg::PlaceControl(int id, const Rect& r) {
+    if (id == kCustomList) {
+        // The drop-down list's height is that of its open list; closed it is one line.
+        customList_->setGeometry(r.x, r.y, r.width, kCustomListLineHeight);
+        customList_->setMaxVisibleItems(std::max(1, r.height / kCustomListLineHeight));
+        return;
+    }
+    if (QWidget* control = Control(id)) control->setGeometry(r.x, r.y, r.width, r.height);
+}
+
+void CZT_KombaDlg::LoadButtonPictures(int id, int normal, int alternate) {
+    CGdipButton* button = Button(id);
+    if (button == nullptr) return;
+    if (!button->LoadNormalPicture(normal)) ReportMissingPicture(normal);
+    if (alternate != 0 && !button->LoadAlternatePicture(alternate)) {
+        ReportMissingPicture(alternate);
+    }
+}
+
+void CZT_KombaDlg::ReleaseButtonPictures() {
+    // Each button drops its pictures when the next ones are loaded; the looks drawn
+    // for the old layout go with them.
+}
+
+void CZT_KombaDlg::RecaptureButtonBackgrounds() {
+    for (auto& entry : buttons_) entry.second->SetBackground(background_);
+}
+
+void CZT_KombaDlg::SetPicture(int pictureControl, int png) {
+    CPictureCtrl* picture = Picture(pictureControl);
+    if (picture == nullptr) return;
+    if (PictureNumber(pictureControl) == png && picture->IsLoaded()) return;
+    pictureNumbers_[pictureControl] = png;
+    if (png == 0) {
+        picture->FreeData();
+        return;
+    }
+    QFile file(CGdiPlusBitmapResource::ResourcePath(png));
+    if (!file.open(QIODevice::ReadOnly) || !picture->LoadFromStream(file)) {
+        picture->FreeData();
+        ReportMissingPicture(png);
+    }
+}
+
+void CZT_KombaDlg::LoadBackground(int bitmap) {
+    backgroundBitmap_ = bitmap;
+    CGdiPlusBitmapResource picture;
+    // A background that does not load leaves the window without one; nothing is said.
+    background_ = picture.Load(bitmap) ? picture.Image() : QImage();
+}
+
+void CZT_KombaDlg::SetWindowLayout(bool large, int width, int height, int backgroundBitmap,
+                                   bool centre) {
+    LoadBackground(backgroundBitmap);
+    setFixedSize(width, height);
+    if (centre) {
+        if (const QScreen* screen = this->screen()) {
+            const QRect all = screen->geometry();
+            move(all.x() + (all.width() - width) / 2, all.y() + (all.height() - height) / 2);
+        }
+    }
+    panel_->SetLayout(large ? 1 : 0);
+    RecaptureButtonBackgrounds();
+    update();
+}
+
+void CZT_KombaDlg::PlayClick() { sounds_->PlayClick(); }
+
+void CZT_KombaDlg::PlayTick() { sounds_->PlayTick(); }
+
+void CZT_KombaDlg::StartDriftSound() { drift_->Play(driftSoundPath_); }
+
+void CZT_KombaDlg::ResumeDriftSound() { drift_->Play(driftSoundPath_); }
+
+void CZT_KombaDlg::PauseDriftSound() { drift_->Pause(); }
+
+void CZT_KombaDlg::CapturePointer() { grabMouse(); }
+
+void CZT_KombaDlg::ReleasePointer() { releaseMouse(); }
+
+void CZT_KombaDlg::StartWindowMove() {
+    // Only a real display server can move the window; elsewhere the press just ends.
+    if (QWindow* window = windowHandle()) window->startSystemMove();
+}
+
+void CZT_KombaDlg::ShowCustomEditor(const std::vector<std::string>& entries, int selected) {
+    customList_->clear();
+    for (const std::string& entry : entries) customList_->addItem(Text(entry));
+    customList_->setCurrentIndex(selected);
+    customList_->show();
+    customList_->raise();
+}
+
+void CZT_KombaDlg::RefreshPanel() {
+    WriteValueRows(*panel_, link_->settings, version_);
+    ApplyAvailability(*panel_, link_->settings);
+}
+
+void CZT_KombaDlg::CloseWindow() {
+    timer_.stop();
+    // Every player and its device are let go before the window ends.
+    sounds_->CloseAll();
+    drift_->Stop();
+    close();
 }
 
 }  // namespace komba

@@ -1,10 +1,12 @@
 #pragma once
 // The main window: a borderless, skinned window that carries the ESC link, drives
-// the connection monitor from its timer and shows the settings panel while an ESC
-// is connected.
+// the connection monitor from its timer and carries out what the main window
+// controller decides. It only draws and routes events.
+#include "app/controller/MainWindowController.h"
+#include "app/controller/WindowSurface.h"
+#include "firmware/flows/FirmwareContext.h"
 #include "link/EscLink.h"
 #include "link/EscPort.h"
-#include "link/Host.h"
 
 #include <QImage>
 #include <QString>
@@ -16,21 +18,40 @@
 #include <memory>
 #include <string>
 
+class QComboBox;
+class QListWidget;
+
 namespace komba {
 
 class CDlgscrollable;
 class CGdipButton;
-class CWave;
+class CPictureCtrl;
+class DriftSound;
+class ItemOverlay;
 class PortFinder;
+class ProgressView;
+class SoundPlayers;
+class WaveOut;
 
 struct WindowOptions {
-    QString assetFolder;      // where "data.data" is looked for
+    QString assetFolder;      // where "data.data" and the firmware files are looked for
     std::string portPath;     // the user's port; empty: discovery finds it
     int screenHeight = -1;    // available height; negative: ask the primary screen
     QString panelFolder;      // the panel's "res/" pictures; empty: current directory
+    std::string soundFolder;  // the click and tick "wav/" files; empty: current directory
+    std::string driftSoundPath;  // the drift profile's MP3
+    // The sound device of every player; empty: the system's default output.
+    std::function<std::unique_ptr<WaveOut>()> soundOutput;
+
+    // Tools for the screenshot script and the bench: print "painted" at the first
+    // paint and "connected" when an ESC is shown; save the window's picture into
+    // `screenshotPath` after `screenshotDelayMs` and close.
+    bool milestones = false;
+    QString screenshotPath;
+    int screenshotDelayMs = 0;
 };
 
-class CZT_KombaDlg : public QWidget, public Host {
+class CZT_KombaDlg : public QWidget, public WindowSurface {
     Q_OBJECT
 
 public:
@@ -49,15 +70,26 @@ public:
     // One monitor tick, as the timer runs it.
     void Tick();
 
-    bool IsLarge() const { return large_; }
+    bool IsLarge() const { return controller_->large(); }
     bool InternalMode() const { return internalMode_; }
     const QString& SoftwareVersion() const { return version_; }
     bool HasBackground() const { return !background_.isNull(); }
     bool TimerActive() const { return timer_.isActive(); }
     bool EscPresent() const { return escPresent_; }
+    const SoundPlayers& Sounds() const { return *sounds_; }
+    const DriftSound& Drift() const { return *drift_; }
     CDlgscrollable* Panel() const { return panel_; }
     CGdipButton* Button(int id) const;
+    CPictureCtrl* Picture(int id) const;
+    QComboBox* CustomList() const { return customList_; }
+    // The PNG number a picture control shows (0 when empty).
+    int PictureNumber(int id) const;
     EscLink& Link() { return *link_; }
+    MainWindowController& Controller() { return *controller_; }
+    FirmwareContext& Firmware() { return *firmware_; }
+    // What the last paint drew.
+    const PaintPlan& LastPaint() const { return plan_; }
+    const ProgressView& Progress() const { return *progress_; }
 
     // Host
     void Message(const std::string& text, const std::string& caption) override;
@@ -77,33 +109,78 @@ public:
     void RunFirmwareChooser(FirmwareChooser& chooser) override;
     void RunEscTypeChooser(EscTypeChooser& chooser) override;
 
+    // WindowSurface
+    bool ControlShown(int id) const override;
+    void PlaceControl(int id, const Rect& rect) override;
+    void LoadButtonPictures(int id, int normal, int alternate) override;
+    void ReleaseButtonPictures() override;
+    void RecaptureButtonBackgrounds() override;
+    void SetPicture(int pictureControl, int png) override;
+    void SetWindowLayout(bool large, int width, int height, int backgroundBitmap,
+                         bool centre) override;
+    void PlayClick() override;
+    void PlayTick() override;
+    void StartDriftSound() override;
+    void ResumeDriftSound() override;
+    void PauseDriftSound() override;
+    void CapturePointer() override;
+    void ReleasePointer() override;
+    void StartWindowMove() override;
+    void ShowCustomEditor(const std::vector<std::string>& entries, int selected) override;
+    void RefreshPanel() override;
+    void CloseWindow() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void CreateButtons();
-    void ApplyLayout(int availableHeight);
-    void PlaceButtons();
-    void FillPanel();
-    void OnClose();
+    void CreateControls();
+    QWidget* Control(int id) const;
+    void LoadBackground(int bitmap);
+    void SaveScreenshot();
+    void Milestone(const char* what);
+    void ReportMissingPicture(int png);
 
     bool internalMode_ = false;
     QString version_;
-    bool large_ = false;
-    int width_ = 800;
-    int height_ = 600;
     QImage background_;
+    int backgroundBitmap_ = 0;
     bool escPresent_ = false;
     bool trace_ = false;
+    bool inAvailability_ = false;
+    bool progressShown_ = false;
+    bool planned_ = false;
 
     CEscPort port_;
     std::unique_ptr<PortFinder> finder_;
     std::unique_ptr<EscLink> link_;
+    FirmwareChooser firmwareChooser_;
+    EscTypeChooser escTypeChooser_;
+    std::unique_ptr<FirmwareContext> firmware_;
+    std::unique_ptr<MainWindowController> controller_;
+    PaintPlan plan_;
     QTimer timer_;
+
     std::map<int, CGdipButton*> buttons_;
+    std::map<int, CPictureCtrl*> pictures_;
+    std::map<int, int> pictureNumbers_;
     CDlgscrollable* panel_ = nullptr;
-    std::unique_ptr<CWave> click_;
+    QWidget* teamPanel_ = nullptr;
+    QListWidget* teamList_ = nullptr;
+    QComboBox* customList_ = nullptr;
+    ItemOverlay* overlay_ = nullptr;
+    ProgressView* progress_ = nullptr;
+
+    std::unique_ptr<SoundPlayers> sounds_;
+    std::unique_ptr<DriftSound> drift_;
+    std::string driftSoundPath_;
+    bool milestones_ = false;
+    bool painted_ = false;
+    QString screenshotPath_;
     MessageFn message_;
     AskFn ask_;
 };

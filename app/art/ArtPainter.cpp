@@ -37,6 +37,8 @@ QImage DrawArt(const ArtEntry& entry) {
         case ArtKind::DriftOn:
         case ArtKind::DriftOff:
             return DrawDriftEnd(entry);
+        case ArtKind::AppIcon:
+            return DrawAppIcon(entry);
     }
     return QImage();
 }

@@ -96,6 +96,7 @@ Tables Build() {
     for (const auto& row : kDrivers) AddRow(e, t.pairs, row, ArtKind::TeamDriver, 204, 188);
 
     const ArtFace n = ArtFace::Normal;
+    e.push_back({7, ArtKind::AppIcon, n, "K", 64, 64, 0, false});
     e.push_back({549, ArtKind::CloseIcon, n, "close", 16, 16, 0, false});
     e.push_back({567, ArtKind::LayoutIcon, n, "smaller window", 16, 16, 1, false});
     e.push_back({614, ArtKind::LayoutIcon, n, "larger window", 12, 12, 0, false});

@@ -20,6 +20,7 @@ enum class ArtKind {
     DriftBar,
     DriftOn,
     DriftOff,
+    AppIcon,  // the window's icon
 };
 
 // Which face of a picture: the normal one, the highlighted one, or the highlighted one of

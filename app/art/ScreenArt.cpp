@@ -137,4 +137,23 @@ QImage DrawDriftEnd(const ArtEntry& entry) {
     return image;
 }
 
+// A dial ring with the program's initial: it has to read at 16 pixels in a task bar.
+QImage DrawAppIcon(const ArtEntry& entry) {
+    QImage image = BlankImage(entry.width, entry.height);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = entry.width;
+    const double ring = w / 10;
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette::Ground());
+    p.drawEllipse(QRectF(1, 1, w - 2, w - 2));
+    p.setPen(QPen(palette::Accent(), ring));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(ring, ring, w - 2 * ring, w - 2 * ring), -60 * 16, 300 * 16);
+    p.setPen(palette::Text());
+    p.setFont(ArtFont(static_cast<int>(w * 0.5)));
+    p.drawText(QRectF(0, 0, w, w), Qt::AlignCenter, QString::fromLatin1(entry.label));
+    return image;
+}
+
 }  // namespace komba

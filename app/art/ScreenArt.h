@@ -12,5 +12,6 @@ QImage DrawSplash(const ArtEntry& entry);
 QImage DrawStatus(const ArtEntry& entry);
 QImage DrawDriftBar(const ArtEntry& entry);
 QImage DrawDriftEnd(const ArtEntry& entry);
+QImage DrawAppIcon(const ArtEntry& entry);
 
 }  // namespace komba

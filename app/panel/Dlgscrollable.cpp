@@ -6,6 +6,7 @@
 
 #include <QAbstractSlider>
 #include <QDir>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -101,6 +102,7 @@ void CDlgscrollable::ApplyFonts() {
     for (const Row& r : rows_) {
         r.caption->SetFont(kFace, captionSize);
         r.value->SetFont(kFace, valueSize);
+        FitValue(r);
     }
     legend_->SetFont(kFace, 70);
 }
@@ -131,7 +133,23 @@ void CDlgscrollable::SetCaption(int row, const QString& text) {
 void CDlgscrollable::SetValue(int row, const QString& text) {
     if (const Row* r = RowAt(row)) {
         r->value->setText(text);
+        FitValue(*r);
     }
+}
+
+void CDlgscrollable::FitValue(const Row& r) {
+    // A long option text ("Forward With Brake 'No Reverse'") would be cut off at the
+    // row's edge: it gets a smaller font until it fits, never below 5 points.
+    const int normal = large_ ? 80 : 70;
+    const QRect box(0, 0, r.value->width(), r.value->height());
+    int size = normal;
+    for (; size > 50; size -= 5) {
+        QFont f(kFace);
+        f.setPointSizeF(size / 10.0);
+        const QRect need = QFontMetrics(f).boundingRect(box, Qt::TextWordWrap, r.value->text());
+        if (need.width() <= box.width() && need.height() <= box.height()) break;
+    }
+    if (r.value->FontSize() != size) r.value->SetFont(kFace, size);
 }
 
 void CDlgscrollable::SetValueColor(int row, const QColor& color) {

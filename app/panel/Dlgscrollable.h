@@ -84,6 +84,7 @@ private:
     void CreateRows();
     void LayOut();
     void ApplyFonts();
+    void FitValue(const Row& r);
     void LoadBackground();
     void UpdateScrollBar();
     void ScrollContentTo(int pos);

@@ -27,12 +27,15 @@ void CColorStatic::ApplyColors() {
 }
 
 void CColorStatic::SetBackgroundColor(const QColor& color) {
+    // The window rewrites every row on each redraw: only a real change repaints.
+    if (color == background_) return;
     background_ = color;
     ApplyColors();
     repaint();
 }
 
 void CColorStatic::SetTextColor(const QColor& color) {
+    if (color == text_) return;
     text_ = color;
     ApplyColors();
     repaint();

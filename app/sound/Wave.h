@@ -32,6 +32,8 @@ public:
     void Close();
 
     bool IsPlaying() const { return !m_stopped && !m_paused; }
+    // Loaded and holding its output device.
+    bool IsOpen() const { return Loaded(); }
     // The device has handed the sample block back (played to its end or stopped).
     bool IsDone() const { return !m_prepared; }
     const std::vector<uint8_t>& Samples() const { return m_samples; }

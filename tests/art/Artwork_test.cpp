@@ -35,8 +35,8 @@ TEST(Artwork, NumbersAreUniqueAndUnknownOnesAreAbsent) {
 // The numbers the window and its panels load, as the window names them.
 TEST(Artwork, WindowPicturesArePresent) {
     const int numbers[] = {
-        // close, layout, left menu with profile 6's alternates
-        549, 567, 614, 271, 272, 573, 284, 285, 609, 282, 283, 607, 280, 281, 605, 274, 275, 571,
+        // window icon, close, layout, left menu with profile 6's alternates
+        7, 549, 567, 614, 271, 272, 573, 284, 285, 609, 282, 283, 607, 280, 281, 605, 274, 275, 571,
         278, 279, 604, 288, 289, 611, 286, 287, 610, 276, 277, 572,
         // item captions
         592, 593, 1125, 1126, 1111, 1112, 1117, 1118, 1113, 1114, 1156, 1157, 602, 603, 586, 587,

@@ -6,6 +6,9 @@
 #include "app/skin/GdipButton.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
+#include "app/sound/SoundPlayers.h"
+#include "tests/sound/FakeWaveOut.h"
+#include "tests/sound/WavBytes.h"
 #include "tests/support/EscsimProcess.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +16,11 @@
 #include <QFile>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QDir>
 #include <QTemporaryDir>
 
+#include <deque>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -168,6 +174,73 @@ TEST(WindowClose, CloseButtonAndEscapeEndTheWindow) {
         EXPECT_FALSE(w.dlg->isVisible());
         EXPECT_FALSE(w.dlg->TimerActive());
     }
+}
+
+// A window whose sound players write to recording devices and find their click and
+// tick files in a folder of the test's own.
+struct SoundWindow {
+    SoundWindow() {
+        QDir(dir.path()).mkpath(QStringLiteral("wav"));
+        test::WavLayout layout;
+        layout.chunks = {{"data", test::Bytes(64, 3)}};
+        const auto bytes = test::MakeWav(layout);
+        for (const char* name : {SoundPlayers::kClickFile, SoundPlayers::kTickFile}) {
+            std::ofstream(dir.filePath(QString::fromLatin1(name)).toStdString(), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        WindowOptions options;
+        options.assetFolder = dir.path() + QStringLiteral("/");
+        options.portPath = "/nonexistent/komba-port";
+        options.screenHeight = 900;
+        options.soundFolder = dir.path().toStdString();
+        options.soundOutput = [this] {
+            logs.emplace_back();
+            return std::make_unique<test::FakeWaveOut>(logs.back());
+        };
+        dlg = std::make_unique<CZT_KombaDlg>(options);
+    }
+    int Writes() const {
+        int n = 0;
+        for (const auto& log : logs) n += static_cast<int>(log.written.size());
+        return n;
+    }
+    QTemporaryDir dir;
+    std::deque<test::FakeDeviceLog> logs;  // stable addresses for the devices
+    std::unique_ptr<CZT_KombaDlg> dlg;
+};
+
+TEST(WindowClose, CloseButtonClicksThenClosesEveryPlayer) {
+    SoundWindow w;
+    ASSERT_EQ(w.logs.size(), size_t(SoundPlayers::kPlayerCount + 1));  // + the drift sound
+    w.dlg->show();
+    w.dlg->PlayTick();
+    ASSERT_TRUE(w.dlg->Sounds().AnyOpen());
+    const int before = w.Writes();
+
+    w.dlg->Button(kCloseButton)->click();
+
+    EXPECT_FALSE(w.dlg->isVisible());
+    EXPECT_EQ(w.Writes(), before + 1) << "the click is played on the way out";
+    EXPECT_FALSE(w.dlg->Sounds().AnyOpen());
+    for (const auto& log : w.logs) {
+        if (!log.calls.empty()) {
+            EXPECT_EQ(log.calls.back(), "close");
+        }
+    }
+}
+
+TEST(WindowClose, EscapeEndsTheWindowWithoutTheCloseSteps) {
+    SoundWindow w;
+    w.dlg->show();
+    w.dlg->PlayTick();
+    const int before = w.Writes();
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.dlg.get(), &press);
+
+    EXPECT_FALSE(w.dlg->isVisible());
+    EXPECT_EQ(w.Writes(), before) << "no click";
+    EXPECT_TRUE(w.dlg->Sounds().AnyOpen()) << "the players go with the window object";
 }
 
 struct SimWindow {

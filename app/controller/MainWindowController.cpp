@@ -1,0 +1,578 @@
+#include "app/controller/MainWindowController.h"
+
+#include <cstdio>
+
+#include "app/controller/ButtonPictures.h"
+#include "firmware/flows/FirmwareUpdate.h"
+#include "settings/ParameterCatalogue.h"
+#include "settings/ValueTexts.h"
+#include "settings/flows/SettingsFlows.h"
+
+namespace komba {
+
+namespace {
+
+constexpr int kItemViewPictures[] = {kStylePicture, kItemDialFramePicture, kDialPicture,
+                                     kItemCaptionPicture, kItemBackgroundPicture};
+
+bool ValidItem(int item) { return item >= 1 && item <= kParameterCount; }
+
+size_t At(int item) { return static_cast<size_t>(item); }
+
+// Items whose CUSTOM press turns the value into the custom option.
+bool TakesCustomValue(int item) {
+    switch (item) {
+        case 3: case 5: case 6: case 8: case 11: case 12: case 14: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+MainWindowController::MainWindowController(EscLink& link, WindowSurface& surface)
+    : link_(link), surface_(surface) {}
+
+void MainWindowController::Initialise(bool large) {
+    large_ = large;
+    width_ = large ? kLargeWidth : kSmallWidth;
+    height_ = large ? kLargeHeight : kSmallHeight;
+    PlaceAllControls();
+    LoadButtonPictures();
+    surface_.PlaceControl(kSettingsPanelId, SettingsPanelRect(large_, width_, height_));
+    surface_.ShowControl(kSettingsPanelId, false);
+    Rect team;
+    ControlRect(kPicture1054, large_, width_, height_, style_, team);
+    surface_.PlaceControl(kTeamPanelId, team);
+    surface_.ShowControl(kTeamPanelId, false);
+}
+
+void MainWindowController::SetTeamSetup(bool databasePresent, const ParamArray& values) {
+    teamDatabasePresent_ = databasePresent;
+    teamValues_ = values;
+}
+
+int MainWindowController::Count(int item) const {
+    return ValidItem(item) ? link_.settings.optionCount[At(item)] : 0;
+}
+
+int MainWindowController::backgroundBitmap() const {
+    const bool p6 = link_.settings.profile == 6;
+    if (large_) return p6 ? 569 : 267;
+    return p6 ? 613 : 548;
+}
+
+// ---- groups --------------------------------------------------------------------
+
+void MainWindowController::HideUpdateGroup() {
+    const int ids[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton};
+    for (int id : ids) surface_.ShowControl(id, false);
+}
+
+void MainWindowController::HideTeamGroup() {
+    const int ids[] = {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3,
+                       kReadTeamSetupButton, kTeamList, kTeamPanelId};
+    for (int id : ids) surface_.ShowControl(id, false);
+}
+
+void MainWindowController::HideItemGroup() {
+    for (int item = 1; item <= kParameterCount; ++item) {
+        surface_.ShowControl(ItemButtonId(item), false);
+    }
+    surface_.ShowControl(kDisplayStyleButton, false);
+    surface_.ShowControl(kTeamList, false);
+    surface_.ShowControl(kTeamPanelId, false);
+    for (int id : kItemViewPictures) surface_.ShowControl(id, false);
+    surface_.ShowControl(kPicture1042, false);
+    surface_.ShowControl(kCustomButton, false);
+    surface_.ShowControl(kCustomList, false);
+    if (!Connected()) {
+        surface_.ShowControl(kSettingsPanelId, false);
+        for (int id = kHomeButton; id <= kDisplayStyleButton; ++id) {
+            surface_.ShowControl(id, false);
+        }
+        HideUpdateGroup();
+    }
+}
+
+void MainWindowController::ShowItemView() {
+    surface_.ShowControl(kStylePicture, true);
+    surface_.ShowControl(kItemDialFramePicture, true);
+    surface_.ShowControl(kItemCaptionPicture, true);
+    surface_.ShowControl(kItemBackgroundPicture, true);
+    surface_.ShowControl(kDialPicture, style_ == 1);
+}
+
+// ---- layout --------------------------------------------------------------------
+
+void MainWindowController::PlaceAllControls() {
+    for (int id : LayoutControlIds()) {
+        Rect r;
+        if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
+    }
+}
+
+void MainWindowController::PlaceStyleControls() {
+    const int ids[] = {kItemCaptionPicture, kStylePicture, kItemDialFramePicture, kCustomButton,
+                       kCustomList};
+    for (int id : ids) {
+        Rect r;
+        if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
+    }
+}
+
+void MainWindowController::LoadButtonPictures() {
+    for (int id : LayoutControlIds()) {
+        ButtonPictures p;
+        if (FindButtonPictures(id, large_, link_.settings.profile, p)) {
+            surface_.LoadButtonPictures(id, p.normal, p.alternate);
+        }
+    }
+}
+
+void MainWindowController::PlacePanels() {
+    surface_.PlaceControl(kSettingsPanelId, SettingsPanelRect(large_, width_, height_));
+    surface_.PlaceControl(kTeamPanelId, TeamPanelRect(large_, width_, height_));
+}
+
+void MainWindowController::SwitchLayout() {
+    surface_.Redraw();
+    surface_.ReleaseButtonPictures();
+    large_ = !large_;
+    width_ = large_ ? kLargeWidth : kSmallWidth;
+    height_ = large_ ? kLargeHeight : kSmallHeight;
+    surface_.SetWindowLayout(large_, width_, height_, backgroundBitmap(), true);
+    PlaceAllControls();
+    LoadButtonPictures();
+    PlacePanels();
+    surface_.Redraw();
+}
+
+// ---- buttons -------------------------------------------------------------------
+
+bool MainWindowController::OnButton(int id) {
+    const int item = ItemOfButton(id);
+    if (item != 0) {
+        SelectItem(item);
+        return true;
+    }
+    switch (id) {
+        case kCloseButton:
+            surface_.PlayClick();
+            surface_.CloseWindow();
+            return true;
+        case kLayoutButton: SwitchLayout(); return true;
+        case kHomeButton: Home(); return true;
+        case kSetupButton: Setup(); return true;
+        case kSendButton:
+            surface_.PlayClick();
+            SendSettings(link_);
+            surface_.RefreshPanel();
+            surface_.Redraw();
+            return true;
+        case kReadButton:
+            surface_.PlayClick();
+            ReadSettings(link_);
+            surface_.RefreshPanel();
+            surface_.Redraw();
+            return true;
+        case kDefaultButton:
+            surface_.PlayClick();
+            settings().AdoptDefaults();
+            surface_.RefreshPanel();
+            surface_.Redraw();
+            return true;
+        case kRotationButton:
+            surface_.PlayClick();
+            settings().ToggleRotation();
+            surface_.RefreshPanel();
+            surface_.Redraw();
+            return true;
+        case kFirmwareButton:
+            surface_.PlayClick();
+            if (firmware_ != nullptr) UpdateFirmware(*firmware_);
+            surface_.Redraw();
+            return true;
+        case kTeamSettingButton:
+            surface_.PlayClick();
+            surface_.Message("Coming soon", "Team Setting");
+            return true;
+        case kDisplayStyleButton: SwitchStyle(); return true;
+        case kCustomButton: Custom(); return true;
+        case kReadTeamSetupButton: ReadTeamSetup(); return true;
+        case kOnlineUpdateButton: OnlineUpdate(); return true;
+        case kTeamDriver0: TeamDriver(0); return true;
+        case kTeamDriver1: TeamDriver(1); return true;
+        case kTeamDriver2: TeamDriver(2); return true;
+        case kTeamDriver3: TeamDriver(3); return true;
+        default: return false;
+    }
+}
+
+void MainWindowController::Home() {
+    surface_.PlayClick();
+    page_ = Page::Home;
+    selectedItem_ = 0;
+    surface_.ShowControl(kCheckTeamUpdateButton, false);
+    surface_.ShowControl(kCheckFirmwareUpdateButton, false);
+    surface_.ShowControl(kPicture1042, true);
+    HideItemGroup();
+    HideTeamGroup();
+    surface_.Redraw();
+}
+
+void MainWindowController::Setup() {
+    surface_.PlayClick();
+    if (selectedItem_ == 0) surface_.RecaptureButtonBackgrounds();
+    LoadButtonPictures();
+    page_ = Page::Setup;
+    selectedItem_ = 0;
+    HideTeamGroup();
+    HideUpdateGroup();
+    surface_.ShowControl(kCustomButton, false);
+    surface_.ShowControl(kCustomList, false);
+    for (int id : kItemViewPictures) surface_.ShowControl(id, false);
+    surface_.ShowControl(kPicture1042, false);
+    surface_.ShowControl(kDisplayStyleButton, false);
+    ApplyAvailability();
+    surface_.Redraw();
+}
+
+void MainWindowController::SelectItem(int item) {
+    if (!ValidItem(item)) return;
+    surface_.PlayClick();
+    page_ = Page::None;
+    selectedItem_ = item;
+    HideItemGroup();
+    HideTeamGroup();
+    ShowItemView();
+    surface_.ShowControl(kDisplayStyleButton, true);
+    surface_.Redraw();
+}
+
+void MainWindowController::SwitchStyle() {
+    surface_.PlayClick();
+    const bool listShown = surface_.ControlShown(kCustomList);
+    if (listShown) surface_.ShowControl(kCustomList, false);
+    if (style_ == 1) {
+        style_ = 2;
+        surface_.ShowControl(kDialPicture, false);
+    } else {
+        style_ = 1;
+        if (selectedItem_ != 0) surface_.ShowControl(kDialPicture, true);
+    }
+    PlaceStyleControls();
+    if (listShown) surface_.ShowControl(kCustomList, true);
+    surface_.Redraw();
+}
+
+void MainWindowController::Custom() {
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return;
+    surface_.ShowControl(kStylePicture, true);
+    if (style_ == 1) surface_.SetPicture(kDialPicture, KnobPicture(-1));
+    const ParameterInfo* info = FindParameter(item);
+    // Only an item whose list really ends with the custom entry can take it: any
+    // other count has no such option to write.
+    if (info != nullptr && TakesCustomValue(item) && info->customCount != 0 &&
+        Count(item) == info->customCount) {
+        settings().ResetCustom(item);
+        settings().unsaved = true;
+        dialPosition_ = -1;
+        previousDialPosition_ = -1;
+        currentValue_ = settings().edited[At(item)];
+        ShowCustomEditorIfOffered();
+        surface_.RefreshPanel();
+    }
+    surface_.Redraw();
+}
+
+void MainWindowController::ShowCustomEditorIfOffered() {
+    const int item = selectedItem_;
+    const ParameterInfo* info = FindParameter(item);
+    if (info == nullptr || info->customCount == 0 || Count(item) != info->customCount) return;
+    surface_.ShowCustomEditor(CustomEditorEntries(item),
+                              CustomEditorPreselection(item, settings().CustomValue(item)));
+}
+
+void MainWindowController::OnCustomListChoice(const std::string& text) {
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return;
+    if (FindCustomEditor(item) == nullptr) {
+        surface_.LoadButtonPictures(kCustomButton, 566, 566);
+        surface_.ShowControl(kCustomButton, true);
+        return;
+    }
+    // A text the list never offers changes nothing.
+    if (!settings().ApplyCustomText(item, text)) return;
+    settings().unsaved = true;
+    surface_.RefreshPanel();
+    surface_.Redraw();
+}
+
+void MainWindowController::TeamDriver(int driver) {
+    HideTeamGroup();
+    page_ = Page::Team;
+    teamDriver_ = driver;
+    selectedItem_ = 0;
+    HideItemGroup();
+    surface_.ShowControl(kTeamList, true);
+    surface_.ShowControl(kTeamPanelId, true);
+    surface_.ShowControl(kReadTeamSetupButton, true);
+    surface_.Redraw();
+}
+
+void MainWindowController::ReadTeamSetup() {
+    if (!teamDatabasePresent_) return;
+    surface_.PlayClick();
+    for (int item = 1; item <= 10; ++item) {
+        settings().edited[At(item)] = teamValues_[At(item)];
+        settings().dialPosition[At(item)] = 0;
+        settings().changed[At(item)] = true;
+    }
+    surface_.RefreshPanel();
+    surface_.Redraw();
+}
+
+void MainWindowController::OnlineUpdate() {
+    surface_.PlayClick();
+    page_ = Page::OnlineUpdate;
+    selectedItem_ = 0;
+    surface_.ShowControl(kCheckTeamUpdateButton, true);
+    surface_.ShowControl(kCheckFirmwareUpdateButton, true);
+    HideItemGroup();
+    HideTeamGroup();
+    surface_.Redraw();
+}
+
+// ---- availability and connection -----------------------------------------------
+
+void MainWindowController::ApplyAvailability() {
+    const EscSettings& s = link_.settings;
+    surface_.ApplyOptionCounts(s);
+    if (page_ == Page::Setup) {
+        for (int item = 1; item <= kParameterCount; ++item) {
+            surface_.ShowControl(ItemButtonId(item), s.optionCount[At(item)] > 0);
+        }
+    }
+    surface_.ShowControl(kRotationButton, Connected() && s.rotationOptionCount > 2);
+    const bool drift = Connected() && s.profile == 2;
+    surface_.ShowControl(kDriftBarPicture, drift);
+    surface_.ShowControl(kDriftOnPicture, drift && driftState_ == 1);
+    surface_.ShowControl(kDriftOffPicture, drift && driftState_ == 2);
+}
+
+void MainWindowController::OnConnectionChanged() {
+    if (!Connected()) {
+        if (dragging_) OnRelease();
+        HideUpdateGroup();
+        HideItemGroup();
+        HideTeamGroup();
+        page_ = Page::None;
+        selectedItem_ = 0;
+    }
+    ApplyAvailability();
+    surface_.Redraw();
+}
+
+bool MainWindowController::OnKey(char key) {
+    return firmware_ != nullptr && OnFirmwareKey(*firmware_, key);
+}
+
+void MainWindowController::SetProgress(int mode, int percent) {
+    progressMode_ = mode;
+    progressPercent_ = percent;
+}
+
+// ---- pointer -------------------------------------------------------------------
+
+bool MainWindowController::PressDrift(int x, int y) {
+    if (link_.monitor.viewState != 2 || link_.settings.profile != 2) return false;
+    const int cx = width_ / 2;
+    if (y < height_ - 52 || y >= height_ - 12) return false;
+    if (x >= cx - 162 && x < cx - 92) {
+        if (driftState_ != 2) return true;
+        surface_.PlayClick();
+        driftState_ = 1;
+        if (!driftMediaCreated_) {
+            driftMediaCreated_ = true;
+            surface_.StartDriftSound();
+        } else {
+            surface_.ResumeDriftSound();
+        }
+        ApplyAvailability();
+        surface_.Redraw();
+        return true;
+    }
+    if (x >= cx + 100 && x < cx + 170) {
+        if (driftState_ != 1) return true;
+        surface_.PlayClick();
+        driftState_ = 2;
+        // Switched off means silent: the track waits, paused, for the next switch-on.
+        surface_.PauseDriftSound();
+        ApplyAvailability();
+        surface_.Redraw();
+        return true;
+    }
+    return false;
+}
+
+bool MainWindowController::PressItem(int x, int y) {
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return false;
+    const Arrow arrow = ArrowAt(x, y, width_, height_);
+    if (arrow != Arrow::None) {
+        const int next = StepItem(item, arrow == Arrow::Down, link_.settings.optionCount);
+        if (next != item) {
+            surface_.PlayClick();
+            selectedItem_ = next;
+            surface_.Redraw();
+        }
+        return true;
+    }
+    const int n = Count(item);
+    const int stored = link_.settings.dialPosition[At(item)];
+    int position = -1;
+    if (style_ == 1 && InDialPressArea(x, y, width_, height_)) {
+        position = DialPositionForAngle(knobAngle_, n, item, stored);
+    } else if (style_ == 2 && InBarPressArea(x, y, width_, height_)) {
+        position = BarPositionAt(x, width_, n, item, true);
+        // Between the press area's edge and the first band the bar keeps its place.
+        if (position < 0) position = stored;
+    } else {
+        return false;
+    }
+    settings().changed[At(item)] = true;
+    settings().unsaved = true;
+    dragging_ = true;
+    captured_ = true;
+    surface_.CapturePointer();
+    dialPosition_ = position;
+    previousDialPosition_ = position;
+    AfterPositionChange(link_.settings.profile == 6);
+    return true;
+}
+
+void MainWindowController::AfterPositionChange(bool customEditorAlways) {
+    const int item = selectedItem_;
+    currentValue_ = DialToOption(dialPosition_, Count(item));
+    StoreValue();
+    surface_.PlayTick();
+    if (customEditorAlways || link_.settings.IsCustom(item)) {
+        if (link_.settings.IsCustom(item)) {
+            ShowCustomEditorIfOffered();
+        } else {
+            surface_.ShowControl(kCustomList, false);
+        }
+    }
+    surface_.RefreshPanel();
+    surface_.Redraw();
+}
+
+void MainWindowController::StoreValue() {
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return;
+    settings().edited[At(item)] = currentValue_;
+    settings().dialPosition[At(item)] = dialPosition_;
+}
+
+void MainWindowController::OnPress(int x, int y) {
+    bool taken = PressDrift(x, y);
+    const Point c = PressCentre(width_, height_);
+    knobAngle_ = static_cast<float>(DialAngle(x, y, c.x, c.y));
+    if (!taken) taken = PressItem(x, y);
+    // A press the dial, bar, arrows or drift switch did not take moves the window.
+    if (!taken) surface_.StartWindowMove();
+}
+
+void MainWindowController::OnDrag(int x, int y, int clientWidth, int clientHeight) {
+    if (!dragging_ || !ValidItem(selectedItem_)) return;
+    surface_.StopTimer();
+    const int item = selectedItem_;
+    const int n = Count(item);
+    const Point c = DragCentre(clientWidth, clientHeight);
+    const double angle = DialAngle(x, y, c.x, c.y);
+    knobAngle_ = static_cast<float>(angle);
+    int position = dialPosition_;
+    if (style_ == 1) {
+        position = DialPositionForAngle(angle, n, item, dialPosition_);
+    } else if (InBarDragArea(x, y, width_, height_)) {
+        const int p = BarPositionAt(x, width_, n, item, false);
+        if (p >= 0) position = p;
+    }
+    if (position != previousDialPosition_) {
+        dialPosition_ = position;
+        previousDialPosition_ = position;
+        AfterPositionChange(false);
+    }
+    surface_.StartTimer();
+}
+
+void MainWindowController::OnRelease() {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (captured_) {
+        captured_ = false;
+        surface_.ReleasePointer();
+    }
+    StoreValue();
+}
+
+// ---- painting ------------------------------------------------------------------
+
+PaintPlan MainWindowController::BuildPaintPlan() {
+    PaintPlan plan;
+    plan.backgroundBitmap = backgroundBitmap();
+    plan.style = style_;
+    if (progressMode_ == 0 || progressMode_ == 1) {
+        plan.progressShown = true;
+        plan.progressPercent = progressPercent_;
+        plan.progressFill = ProgressFill(progressPercent_, large_);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d%%", progressPercent_);
+        plan.progressText = text;
+        ControlRect(kProgressBar, large_, width_, height_, style_, plan.progressRect);
+    }
+    const int view = link_.monitor.viewState;
+    if (view == 0) {
+        plan.splashPicture = large_ ? 1107 : 1106;
+        page_ = Page::None;
+        selectedItem_ = 0;
+        return plan;
+    }
+    EscSettings& s = settings();
+    if (view == 2) {
+        plan.connected = true;
+        if (link_.escPresent) {
+            plan.connectionPicture = 387;
+            plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
+        }
+        plan.picture1089Rect = PaintedPicture1089Rect(large_, width_, height_);
+        s.rotationText = RotationText(s.rotation);
+        plan.panelRows = true;
+    }
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return plan;
+    const size_t i = At(item);
+    const int n = Count(item);
+    if (s.dialPosition[i] != 0) {
+        s.edited[i] = DialToOption(s.dialPosition[i], n);
+    } else {
+        s.dialPosition[i] = OptionToDial(s.edited[i], n);
+    }
+    const bool p6 = s.profile == 6;
+    plan.item = item;
+    plan.itemBackground = style_ == 1 ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
+    plan.captionPicture = ItemCaptionPicture(item);
+    plan.stylePicture = style_ == 1 ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
+    plan.dialPosition = s.IsCustom(item) ? -1 : s.dialPosition[i];
+    if (style_ == 1) {
+        plan.knobPicture = KnobPicture(plan.dialPosition);
+    } else {
+        plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);
+    }
+    plan.valueText = ValueText(item, s.edited[i], s);
+    plan.customEditorShown = s.IsCustom(item);
+    return plan;
+}
+
+}  // namespace komba

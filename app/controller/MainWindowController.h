@@ -1,0 +1,190 @@
+#pragma once
+// The main window's decisions without the window: pages, groups, the handler of
+// every control, availability, the drift switch, the layout switch, pointer presses
+// and drags on the dial, bar and arrows, and what a paint draws. The Qt window feeds
+// events in and carries out what the controller asks of its WindowSurface.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/controller/DialGeometry.h"
+#include "app/controller/WindowLayout.h"
+#include "app/controller/WindowSurface.h"
+#include "link/EscLink.h"
+
+namespace komba {
+
+struct FirmwareContext;
+
+enum class Page { None, Home, Setup, Team, OnlineUpdate };
+
+// Control ids beyond link/Host.h's.
+enum MainControlId {
+    kLayoutButton = 1001,
+    kTeamSettingButton = 1010,
+    kDisplayStyleButton = 1011,
+    kReadTeamSetupButton = 1022,
+    kCheckTeamUpdateButton = 1024,
+    kCheckFirmwareUpdateButton = 1025,
+    kTeamDriver0 = 1028,
+    kTeamDriver1 = 1029,
+    kTeamDriver2 = 1032,
+    kTeamDriver3 = 1031,
+    kTeamList = 1036,
+    kItemBackgroundPicture = 1037,
+    kItemDialFramePicture = 1038,
+    kItemCaptionPicture = 1039,
+    kDialPicture = 1040,
+    kStylePicture = 1041,
+    kPicture1042 = 1042,
+    kDriftOnPicture = 1047,
+    kPicture1054 = 1054,
+    kDriftBarPicture = 1087,
+    kDriftOffPicture = 1088,
+    kPicture1089 = 1089,
+    kCustomList = 1090,
+    kCustomButton = 1104,
+};
+
+// What one paint draws, in order. Picture numbers are PNG resources; 0 is none.
+struct PaintPlan {
+    int backgroundBitmap = 0;
+
+    bool progressShown = false;
+    int progressPercent = 0;
+    int progressFill = 0;
+    std::string progressText;  // "%d%%"
+    Rect progressRect;
+
+    int splashPicture = 0;  // over the whole window while not connected
+
+    bool connected = false;
+    int connectionPicture = 0;
+    Rect connectionRect;
+    Rect picture1089Rect;  // placed by a connected paint
+    bool panelRows = false;  // write the value rows of all items
+
+    int item = 0;  // 0: no item view
+    int itemBackground = 0;
+    int captionPicture = 0;
+    int stylePicture = 0;
+    int style = 1;
+    int dialPosition = 0;   // as painted (-1 for a custom value)
+    int knobPicture = 0;    // style 1
+    std::array<ChevronSlot, 10> chevrons{};  // style 2
+    std::string valueText;
+    bool customEditorShown = false;
+};
+
+class MainWindowController {
+public:
+    MainWindowController(EscLink& link, WindowSurface& surface);
+
+    // Start-up placement: every control, the button pictures and both panels (hidden)
+    // for the chosen layout. The window sizes itself.
+    void Initialise(bool large);
+    // The firmware commands' context (button 1009 and the keys); may stay unset.
+    void SetFirmwareContext(FirmwareContext* context) { firmware_ = context; }
+    // Values of the team setup that button 1022 copies, and whether the team
+    // database is present.
+    void SetTeamSetup(bool databasePresent, const ParamArray& values);
+
+    // A button press. False for ids this controller leaves to the window (the update
+    // checks 1024 and 1025, unknown ids).
+    bool OnButton(int id);
+    // A new selection in the custom value list 1090.
+    void OnCustomListChoice(const std::string& text);
+    // Left button press in the client area, outside child controls.
+    void OnPress(int x, int y);
+    // Pointer move; only acts while dragging.
+    void OnDrag(int x, int y, int clientWidth, int clientHeight);
+    // Left button release.
+    void OnRelease();
+    // The connection monitor connected or disconnected (link.monitor.viewState).
+    void OnConnectionChanged();
+    // Item rows, item buttons, the rotation button and the drift switch by the
+    // current option counts and connection.
+    void ApplyAvailability();
+    // A key-down; true when the firmware commands took it.
+    bool OnKey(char key);
+    // Firmware transfer progress: painted in modes 0 and 1.
+    void SetProgress(int mode, int percent);
+    // Reload every button's pictures (layout or firmware profile changed).
+    void LoadButtonPictures();
+
+    // Paint: clears page and selection while not connected, brings the selected
+    // item's value and dial position in line, and says what to draw.
+    PaintPlan BuildPaintPlan();
+
+    Page page() const { return page_; }
+    int selectedItem() const { return selectedItem_; }
+    int displayStyle() const { return style_; }
+    float knobAngle() const { return knobAngle_; }
+    int dialPosition() const { return dialPosition_; }
+    int previousDialPosition() const { return previousDialPosition_; }
+    int currentValue() const { return currentValue_; }
+    bool dragging() const { return dragging_; }
+    int driftSoundState() const { return driftState_; }  // 1 on, 2 off
+    bool driftMediaCreated() const { return driftMediaCreated_; }
+    bool large() const { return large_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int progressMode() const { return progressMode_; }
+    int progressPercent() const { return progressPercent_; }
+    int teamDriver() const { return teamDriver_; }
+    int backgroundBitmap() const;
+
+private:
+    EscSettings& settings() { return link_.settings; }
+    bool Connected() const { return link_.monitor.viewState != 0; }
+    int Count(int item) const;
+
+    void HideUpdateGroup();
+    void HideTeamGroup();
+    void HideItemGroup();
+    void ShowItemView();
+    void PlaceAllControls();
+    void PlaceStyleControls();
+    void PlacePanels();
+
+    void Home();
+    void Setup();
+    void SelectItem(int item);
+    void SwitchStyle();
+    void Custom();
+    void SwitchLayout();
+    void TeamDriver(int driver);
+    void ReadTeamSetup();
+    void OnlineUpdate();
+    bool PressDrift(int x, int y);
+    bool PressItem(int x, int y);
+    void AfterPositionChange(bool customEditorAlways);
+    void ShowCustomEditorIfOffered();
+    void StoreValue();
+
+    EscLink& link_;
+    WindowSurface& surface_;
+    FirmwareContext* firmware_ = nullptr;
+
+    Page page_ = Page::None;
+    int selectedItem_ = 0;
+    int style_ = 1;
+    float knobAngle_ = 0.0f;
+    int dialPosition_ = 0;
+    int previousDialPosition_ = 0;
+    int currentValue_ = 0;
+    bool dragging_ = false;
+    bool captured_ = false;
+    int driftState_ = 2;
+    bool driftMediaCreated_ = false;
+    bool large_ = false;
+    int width_ = kSmallWidth;
+    int height_ = kSmallHeight;
+    int progressMode_ = 3;
+    int progressPercent_ = 0;
+    int teamDriver_ = 0;
+    bool teamDatabasePresent_ = false;
+    ParamArray teamValues_{};
+};
+
+}  // namespace komba

@@ -1,0 +1,54 @@
+#pragma once
+// What the main window controller asks of the real window beyond the flows' Host.
+// The controller repaints through Host::Redraw (one request; the window paints from
+// BuildPaintPlan) and shows or hides every control, picture and panel through
+// Host::ShowControl, using kSettingsPanelId and kTeamPanelId for the two panels.
+#include <string>
+#include <vector>
+
+#include "app/controller/WindowLayout.h"
+#include "link/Host.h"
+
+namespace komba {
+
+class WindowSurface : public Host {
+public:
+    // Whether control `id` is currently shown.
+    virtual bool ControlShown(int id) const = 0;
+    // Move and size control `id` (also the two panel pseudo ids).
+    virtual void PlaceControl(int id, const Rect& rect) = 0;
+    // Give button `id` its normal picture and the one shown under the pointer.
+    virtual void LoadButtonPictures(int id, int normal, int alternate) = 0;
+    // Drop every button picture before a layout switch.
+    virtual void ReleaseButtonPictures() = 0;
+    // Let every button take a fresh copy of the window background under it.
+    virtual void RecaptureButtonBackgrounds() = 0;
+    // Put PNG `png` into picture control `pictureControl`.
+    virtual void SetPicture(int pictureControl, int png) = 0;
+    // Resize the window for a layout, with its background bitmap, centred on the
+    // screen when `centre`; the window also tells both panels the new layout.
+    virtual void SetWindowLayout(bool large, int width, int height, int backgroundBitmap,
+                                 bool centre) = 0;
+    virtual void PlayClick() = 0;  // the button click sound
+    virtual void PlayTick() = 0;   // the dial tick sound
+    // Create the drift sound's media player on its file and play it (first use).
+    virtual void StartDriftSound() = 0;
+    // Resume the media player created by StartDriftSound.
+    virtual void ResumeDriftSound() = 0;
+    // Pause it (the switch's off end).
+    virtual void PauseDriftSound() = 0;
+    // Keep pointer events coming to the window during a dial or bar drag.
+    virtual void CapturePointer() = 0;
+    virtual void ReleasePointer() = 0;
+    // Let the system move the window with the pointer (a press on the background).
+    virtual void StartWindowMove() = 0;
+    // Fill the custom value drop-down list 1090 with `entries`, select `selected`
+    // and show it.
+    virtual void ShowCustomEditor(const std::vector<std::string>& entries, int selected) = 0;
+    // Rewrite the settings panel's value rows from the settings record.
+    virtual void RefreshPanel() = 0;
+    // End the program (close button).
+    virtual void CloseWindow() = 0;
+};
+
+}  // namespace komba

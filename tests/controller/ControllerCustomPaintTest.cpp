@@ -1,0 +1,219 @@
+// The custom value button and list, and what a paint draws.
+#include <gtest/gtest.h>
+
+#include "firmware/flows/FirmwareContext.h"
+#include "settings/ParameterCatalogue.h"
+#include "settings/ValueTexts.h"
+#include "tests/controller/ControllerFixture.h"
+
+namespace komba::test {
+namespace {
+
+TEST(Custom, TakesTheCustomEntryWhereTheCountOffersIt) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    EscSettings& s = t.link.settings;
+    s.optionCount[5] = 12;
+    s.customDefault[8] = 0;
+    s.customDefault[9] = 40;  // brake strength pair
+    s.edited[5] = 3;
+    s.dialPosition[5] = 2;
+    s.changed[5] = false;
+    t.Select(5);
+    t.controller.OnButton(kCustomButton);
+    EXPECT_EQ(s.edited[5], 12);
+    EXPECT_TRUE(s.changed[5]);
+    EXPECT_EQ(s.CustomValue(5), 40);
+    EXPECT_EQ(s.dialPosition[5], 0);  // or the next paint would turn it back
+    EXPECT_EQ(t.surface.Count("click"), 0);
+    EXPECT_EQ(t.surface.pictureOf.at(kDialPicture), 871);
+    EXPECT_EQ(t.surface.editorEntries, CustomEditorEntries(5));
+    EXPECT_EQ(t.surface.editorSelected, CustomEditorPreselection(5, 40));
+    const PaintPlan plan = t.controller.BuildPaintPlan();
+    EXPECT_EQ(plan.dialPosition, -1);
+    EXPECT_EQ(plan.knobPicture, 871);
+    EXPECT_EQ(s.edited[5], 12);
+    EXPECT_TRUE(plan.customEditorShown);
+}
+
+TEST(Custom, LeavesItemsWithoutACustomOptionAlone) {
+    struct Case {
+        int item;
+        int count;
+    };
+    // Brake strength with 11 values has no option 12; running mode has no custom value.
+    for (const Case c : {Case{5, 11}, Case{1, 10}, Case{3, 8}}) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(c.count);
+        t.link.settings.edited[static_cast<size_t>(c.item)] = 2;
+        t.link.settings.changed[static_cast<size_t>(c.item)] = false;
+        t.Select(c.item);
+        t.controller.OnButton(kCustomButton);
+        EXPECT_EQ(t.link.settings.edited[static_cast<size_t>(c.item)], 2) << c.item;
+        EXPECT_FALSE(t.link.settings.changed[static_cast<size_t>(c.item)]) << c.item;
+        EXPECT_EQ(t.surface.Count("editor"), 0) << c.item;
+    }
+}
+
+TEST(Custom, NeutralRangeTakesItsCustomOptionToo) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    t.link.settings.optionCount[8] = 7;
+    t.Select(8);
+    t.controller.OnButton(kCustomButton);
+    EXPECT_EQ(t.link.settings.edited[8], 7);
+    EXPECT_TRUE(t.link.settings.IsCustom(8));
+    EXPECT_EQ(t.surface.Count("editor"), 1);
+}
+
+TEST(CustomList, StoresTheChosenValue) {
+    struct Case {
+        int item;
+        int count;
+        std::string text;
+        int value;
+    };
+    const Case cases[] = {
+        {5, 12, "55%", 55},
+        {5, 12, " 7%", 7},
+        {12, 9, "7000RPM", 7000},
+        {11, 10, "20Deg", 20},
+        {14, 9, "30%", 30},
+    };
+    for (const Case& c : cases) {
+        ControllerFixture t;
+        t.Connect();
+        t.link.settings.optionCount[static_cast<size_t>(c.item)] = c.count;
+        t.Select(c.item);
+        t.controller.OnButton(kCustomButton);
+        t.link.settings.changed[static_cast<size_t>(c.item)] = false;
+        t.controller.OnCustomListChoice(c.text);
+        EXPECT_EQ(t.link.settings.CustomValue(c.item), c.value) << c.text;
+        EXPECT_TRUE(t.link.settings.changed[static_cast<size_t>(c.item)]) << c.text;
+    }
+}
+
+TEST(CustomList, TextThatIsNotAnEntryChangesNothing) {
+    ControllerFixture t;
+    t.Connect();
+    t.link.settings.optionCount[5] = 12;
+    t.Select(5);
+    t.controller.OnButton(kCustomButton);
+    const EscSettings before = t.link.settings;
+    t.link.settings.changed[5] = false;
+    for (const char* text : {"abc%", "", "%", "12x%", "999%", "-5%"}) {
+        t.controller.OnCustomListChoice(text);
+        EXPECT_EQ(t.link.settings.custom, before.custom) << text;
+        EXPECT_FALSE(t.link.settings.changed[5]) << text;
+    }
+}
+
+TEST(CustomList, AnItemWithoutAnEditorGetsTheCustomButtonBack) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    t.Select(1);
+    const EscSettings before = t.link.settings;
+    t.controller.OnCustomListChoice("20%");
+    EXPECT_TRUE(t.surface.ControlShown(kCustomButton));
+    EXPECT_EQ(t.surface.pictures.at(kCustomButton), std::make_pair(566, 566));
+    EXPECT_EQ(t.link.settings.custom, before.custom);
+    // Nothing selected: nothing to change.
+    t.controller.OnButton(kHomeButton);
+    t.controller.OnCustomListChoice("20%");
+    EXPECT_EQ(t.link.settings.custom, before.custom);
+}
+
+TEST(Paint, ProgressBarOnlyInItsModes) {
+    ControllerFixture t(true);
+    EXPECT_FALSE(t.controller.BuildPaintPlan().progressShown);
+    t.controller.SetProgress(1, 50);
+    PaintPlan plan = t.controller.BuildPaintPlan();
+    EXPECT_TRUE(plan.progressShown);
+    EXPECT_EQ(plan.progressFill, 90);
+    EXPECT_EQ(plan.progressText, "50%");
+    EXPECT_EQ(plan.progressRect, (Rect{25, 428, 180, 24}));
+    EXPECT_EQ(plan.splashPicture, 1107);
+    t.controller.SetProgress(2, 100);
+    EXPECT_FALSE(t.controller.BuildPaintPlan().progressShown);
+}
+
+TEST(Paint, ConnectedWindowWithAnItem) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(3);
+    EscSettings& s = t.link.settings;
+    s.rotation = 1;
+    s.rotationText = "";
+    s.edited[2] = 2;
+    s.dialPosition[2] = 0;
+    t.Select(2);
+    PaintPlan plan = t.controller.BuildPaintPlan();
+    EXPECT_TRUE(plan.connected);
+    EXPECT_EQ(plan.splashPicture, 0);
+    EXPECT_EQ(plan.picture1089Rect, (Rect{610, 32, 190, 530}));
+    EXPECT_EQ(s.rotationText, "CCW");
+    EXPECT_TRUE(plan.panelRows);
+    EXPECT_EQ(plan.item, 2);
+    EXPECT_EQ(s.dialPosition[2], OptionToDial(2, 3));  // from the value
+    EXPECT_EQ(plan.dialPosition, 7);
+    EXPECT_EQ(plan.knobPicture, 427);
+    EXPECT_EQ(plan.itemBackground, 418);
+    EXPECT_EQ(plan.captionPicture, 1125);
+    EXPECT_EQ(plan.stylePicture, 420);
+    EXPECT_EQ(plan.valueText, ValueText(2, 2, s));
+    // A dial position wins over the value.
+    s.dialPosition[2] = 10;
+    t.link.settings.profile = 6;
+    t.controller.OnButton(kDisplayStyleButton);
+    plan = t.controller.BuildPaintPlan();
+    EXPECT_EQ(s.edited[2], 3);
+    EXPECT_EQ(plan.itemBackground, 568);
+    EXPECT_EQ(plan.stylePicture, 744);
+    EXPECT_EQ(plan.knobPicture, 0);
+    EXPECT_EQ(plan.chevrons[9].picture, 434);
+    EXPECT_EQ(plan.chevrons[0].picture, 433);
+}
+
+TEST(Paint, ConnectionPictureFollowsTheMonitorsFlag) {
+    ControllerFixture t;
+    t.Connect();
+    t.link.escPresent = true;
+    EXPECT_EQ(t.controller.BuildPaintPlan().connectionPicture, 387);
+    EXPECT_EQ(t.controller.BuildPaintPlan().connectionRect, (Rect{0, 482, 182, 106}));
+    t.link.escPresent = false;
+    EXPECT_EQ(t.controller.BuildPaintPlan().connectionPicture, 0);
+}
+
+TEST(Paint, NotConnectedClearsPageAndSelection) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    t.Select(3);
+    t.link.monitor.viewState = 0;
+    const PaintPlan plan = t.controller.BuildPaintPlan();
+    EXPECT_EQ(plan.splashPicture, 1106);
+    EXPECT_EQ(t.controller.selectedItem(), 0);
+    EXPECT_EQ(t.controller.page(), Page::None);
+}
+
+TEST(Keys, GoToTheFirmwareCommands) {
+    ControllerFixture t;
+    t.Connect();
+    EXPECT_FALSE(t.controller.OnKey('F'));  // no firmware context yet
+    EXPECT_TRUE(t.surface.boxes.empty());
+    FirmwareChooser chooser;
+    EscTypeChooser escType;
+    FirmwareContext context(t.link, chooser, escType, "/nonexistent/");
+    t.controller.SetFirmwareContext(&context);
+    t.controller.OnKey('f');
+    ASSERT_EQ(t.surface.boxes.size(), 1u);
+    EXPECT_EQ(t.surface.boxes[0].text.rfind("check sum ", 0), 0u);
+    EXPECT_FALSE(t.controller.OnKey('K'));  // internal mode only
+}
+
+}  // namespace
+}  // namespace komba::test

@@ -1,0 +1,110 @@
+#pragma once
+// A window surface that records what the controller asked of it and remembers which
+// controls are shown, on top of the recording host of the flow tests.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/controller/WindowSurface.h"
+#include "tests/support/RecordingHost.h"
+
+namespace komba::test {
+
+class RecordingSurface : public WindowSurface {
+public:
+    // Host: delegated to a RecordingHost so the flows' expectations read the same.
+    void Message(const std::string& text, const std::string& caption) override {
+        host.Message(text, caption);
+        boxes.push_back({text, caption});
+    }
+    bool AskYesNo(const std::string& text, const std::string& caption) override {
+        return host.AskYesNo(text, caption);
+    }
+    void ShowControl(int id, bool show) override {
+        shown[id] = show;
+        host.ShowControl(id, show);
+    }
+    void ShowSettingsControls(bool show) override { host.ShowSettingsControls(show); }
+    void ShowProfileControls(int profile) override { host.ShowProfileControls(profile); }
+    void ApplyOptionCounts(const EscSettings& s) override { host.ApplyOptionCounts(s); }
+    void SetEscPresent(bool present) override { host.SetEscPresent(present); }
+    void LayoutForProfile(int profile) override { host.LayoutForProfile(profile); }
+    void SetPanelTexts(const std::string& t, const std::string& v) override {
+        host.SetPanelTexts(t, v);
+    }
+    void SetProgress(int percent) override { host.SetProgress(percent); }
+    void Redraw() override {
+        host.Redraw();
+        calls.push_back("redraw");
+    }
+    void StartTimer() override {
+        host.StartTimer();
+        calls.push_back("start timer");
+    }
+    void StopTimer() override {
+        host.StopTimer();
+        calls.push_back("stop timer");
+    }
+    void Trace(const std::string& line) override { host.Trace(line); }
+    void RunFirmwareChooser(FirmwareChooser& c) override { host.RunFirmwareChooser(c); }
+    void RunEscTypeChooser(EscTypeChooser& c) override { host.RunEscTypeChooser(c); }
+
+    // WindowSurface
+    bool ControlShown(int id) const override {
+        auto it = shown.find(id);
+        return it != shown.end() && it->second;
+    }
+    void PlaceControl(int id, const Rect& r) override { placed[id] = r; }
+    void LoadButtonPictures(int id, int normal, int alternate) override {
+        pictures[id] = {normal, alternate};
+    }
+    void ReleaseButtonPictures() override {
+        pictures.clear();
+        calls.push_back("release pictures");
+    }
+    void RecaptureButtonBackgrounds() override { calls.push_back("recapture"); }
+    void SetPicture(int control, int png) override { pictureOf[control] = png; }
+    void SetWindowLayout(bool large, int w, int h, int bitmap, bool centre) override {
+        calls.push_back("layout " + std::to_string(large) + " " + std::to_string(w) + "x" +
+                        std::to_string(h) + " " + std::to_string(bitmap) + " " +
+                        std::to_string(centre));
+    }
+    void PlayClick() override { calls.push_back("click"); }
+    void PlayTick() override { calls.push_back("tick"); }
+    void StartDriftSound() override { calls.push_back("drift start"); }
+    void ResumeDriftSound() override { calls.push_back("drift resume"); }
+    void PauseDriftSound() override { calls.push_back("drift pause"); }
+    void CapturePointer() override { calls.push_back("capture"); }
+    void ReleasePointer() override { calls.push_back("release"); }
+    void StartWindowMove() override { calls.push_back("move"); }
+    void ShowCustomEditor(const std::vector<std::string>& entries, int selected) override {
+        editorEntries = entries;
+        editorSelected = selected;
+        shown[1090] = true;
+        calls.push_back("editor");
+    }
+    void RefreshPanel() override { calls.push_back("panel"); }
+    void CloseWindow() override { calls.push_back("close"); }
+
+    int Count(const std::string& call) const {
+        int n = 0;
+        for (const auto& c : calls) n += c == call ? 1 : 0;
+        return n;
+    }
+
+    RecordingHost host;
+    struct Box {
+        std::string text;
+        std::string caption;
+    };
+    std::vector<Box> boxes;
+    std::map<int, bool> shown;
+    std::map<int, Rect> placed;
+    std::map<int, std::pair<int, int>> pictures;
+    std::map<int, int> pictureOf;
+    std::vector<std::string> calls;
+    std::vector<std::string> editorEntries;
+    int editorSelected = -2;
+};
+
+}  // namespace komba::test

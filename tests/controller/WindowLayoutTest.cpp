@@ -1,0 +1,117 @@
+// The layout table in both window sizes.
+#include "app/controller/WindowLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace komba {
+namespace {
+
+struct Case {
+    int id;
+    int style;
+    Rect large;  // 1024 x 768
+    Rect small;  // 800 x 600
+};
+
+const Case kCases[] = {
+    {1003, 1, {0, 56, 230, 48}, {0, 44, 180, 40}},
+    {1011, 1, {0, 536, 230, 48}, {0, 428, 180, 40}},
+    {1030, 1, {25, 428, 180, 24}, {25, 342, 130, 20}},
+    {1001, 1, {970, 10, 16, 16}, {758, 8, 12, 12}},
+    {1000, 1, {988, 10, 16, 16}, {772, 8, 12, 12}},
+    {1089, 1, {778, 100, 216, 582}, {610, 32, 190, 472}},
+    {1054, 1, {520, 40, 248, 654}, {408, 36, 192, 496}},
+    {1036, 1, {324, 452, 192, 120}, {236, 368, 168, 120}},
+    {1022, 1, {338, 572, 180, 44}, {226, 488, 180, 44}},
+    {1039, 1, {286, 514, 448, 60}, {174, 430, 448, 60}},
+    {1039, 2, {286, 476, 448, 60}, {174, 392, 448, 60}},
+    {1041, 1, {402, 328, 216, 78}, {290, 244, 216, 78}},
+    {1041, 2, {402, 242, 216, 78}, {290, 158, 216, 78}},
+    {1038, 1, {330, 168, 354, 382}, {218, 84, 354, 382}},
+    {1038, 2, {330, 122, 354, 382}, {218, 38, 354, 382}},
+    {1037, 2, {282, 92, 456, 588}, {170, 8, 456, 588}},
+    {1040, 1, {330, 174, 352, 382}, {218, 90, 352, 382}},
+    {1104, 2, {416, 174, 180, 44}, {304, 90, 180, 44}},
+    {1087, 1, {310, 720, 396, 46}, {198, 552, 396, 46}},
+    {1047, 1, {338, 722, 80, 40}, {226, 554, 80, 40}},
+    {1088, 1, {598, 722, 80, 44}, {486, 554, 80, 44}},
+    {1042, 1, {180, 348, 456, 207}, {180, 348, 456, 207}},
+    {1023, 1, {388, 38, 246, 52}, {276, 38, 246, 52}},
+    {1024, 1, {388, 200, 246, 52}, {276, 200, 246, 52}},
+    {1025, 1, {388, 302, 246, 52}, {276, 302, 246, 52}},
+    {1028, 1, {302, 88, 204, 188}, {190, 88, 204, 188}},
+    {1029, 1, {512, 88, 204, 188}, {400, 88, 204, 188}},
+    {1032, 1, {302, 288, 204, 188}, {190, 288, 204, 188}},
+    {1031, 1, {512, 288, 204, 188}, {400, 288, 204, 188}},
+    {1090, 1, {452, 374, 108, 240}, {340, 290, 108, 240}},
+    // Item buttons: rows in cycle order; the small layout swaps the fourth row.
+    {1012, 1, {242, 38, 266, 84}, {190, 28, 208, 66}},     // item 1
+    {1013, 1, {510, 38, 266, 84}, {398, 28, 208, 66}},     // item 2
+    {1058, 1, {242, 218, 266, 84}, {190, 168, 208, 66}},   // item 14
+    {1020, 1, {242, 308, 266, 84}, {398, 238, 208, 66}},   // item 9
+    {1019, 1, {510, 308, 266, 84}, {190, 238, 208, 66}},   // item 8
+    {1014, 1, {242, 398, 266, 84}, {190, 308, 208, 66}},   // item 3
+    {1057, 1, {242, 578, 266, 84}, {190, 448, 208, 66}},   // item 13
+    {1018, 1, {510, 578, 266, 84}, {398, 448, 208, 66}},   // item 7
+};
+
+TEST(ControlRect, FollowsTheLayoutTableInBothLayouts) {
+    for (const Case& c : kCases) {
+        Rect r;
+        ASSERT_TRUE(ControlRect(c.id, true, 1024, 768, c.style, r)) << c.id;
+        EXPECT_EQ(r, c.large) << c.id << " large, style " << c.style;
+        ASSERT_TRUE(ControlRect(c.id, false, 800, 600, c.style, r)) << c.id;
+        EXPECT_EQ(r, c.small) << c.id << " small, style " << c.style;
+    }
+}
+
+TEST(ControlRect, PlacesEveryListedIdOnceAndNothingElse) {
+    const std::vector<int>& ids = LayoutControlIds();
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    for (int id : ids) {
+        Rect r;
+        EXPECT_TRUE(ControlRect(id, false, 800, 600, 1, r)) << id;
+        EXPECT_GT(r.width, 0) << id;
+    }
+    Rect r;
+    EXPECT_FALSE(ControlRect(1002, true, 1024, 768, 1, r));
+    EXPECT_FALSE(ControlRect(kSettingsPanelId, true, 1024, 768, 1, r));
+}
+
+TEST(ItemButtons, MapBothWays) {
+    for (int item = 1; item <= 14; ++item) EXPECT_EQ(ItemOfButton(ItemButtonId(item)), item);
+    EXPECT_EQ(ItemButtonId(10), 1021);
+    EXPECT_EQ(ItemButtonId(11), 1055);
+    EXPECT_EQ(ItemButtonId(0), 0);
+    EXPECT_EQ(ItemButtonId(15), 0);
+    EXPECT_EQ(ItemOfButton(1022), 0);
+    EXPECT_EQ(ItemOfButton(1054), 0);
+}
+
+TEST(Panels, PlacedForEachLayout) {
+    EXPECT_EQ(SettingsPanelRect(true, 1024, 768), (Rect{796, 58, 228, 622}));
+    EXPECT_EQ(SettingsPanelRect(false, 800, 600), (Rect{620, 46, 180, 484}));
+    EXPECT_EQ(TeamPanelRect(true, 1024, 768), (Rect{520, 48, 248, 658}));
+    EXPECT_EQ(TeamPanelRect(false, 800, 600), (Rect{408, 42, 192, 500}));
+    EXPECT_EQ(ConnectionStatusRect(true, 1024, 768), (Rect{0, 618, 232, 136}));
+    EXPECT_EQ(ConnectionStatusRect(false, 800, 600), (Rect{0, 482, 182, 106}));
+    EXPECT_EQ(PaintedPicture1089Rect(true, 1024, 768), (Rect{788, 100, 246, 560}));
+    EXPECT_EQ(PaintedPicture1089Rect(false, 800, 600), (Rect{610, 32, 190, 530}));
+}
+
+TEST(ProgressFill, ScalesWithTheLayoutAndStaysInTheBar) {
+    const struct {
+        int percent;
+        bool large;
+        int fill;
+    } cases[] = {{0, true, 0},   {50, true, 90},  {100, true, 180}, {50, false, 65},
+                 {100, false, 130}, {7, false, 9}, {150, true, 180}, {-5, false, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgressFill(c.percent, c.large), c.fill) << c.percent << " " << c.large;
+    }
+}
+
+}  // namespace
+}  // namespace komba
