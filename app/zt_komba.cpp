@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPalette>
+#include <QStyle>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,25 @@ std::string PortOverride(int argc, char** argv) {
     }
     const char* env = std::getenv("KOMBA_PORT");
     return env != nullptr ? std::string(env) : std::string();
+}
+
+void ApplyDarkLook() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(18, 22, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0, 0, 0));
+    dark.setColor(QPalette::AlternateBase, QColor(32, 38, 50));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(32, 38, 50));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0, 170, 255));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    dark.setColor(QPalette::ToolTipBase, QColor(32, 38, 50));
+    dark.setColor(QPalette::ToolTipText, Qt::white);
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+    QApplication::setPalette(dark);
 }
 
 bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error) {
@@ -75,6 +96,7 @@ CZT_KombaApp::~CZT_KombaApp() = default;
 int CZT_KombaApp::Run() {
     QApplication app(argc_, argv_);
     QApplication::setApplicationDisplayName(QStringLiteral("komba"));
+    ApplyDarkLook();
 
     WindowOptions options;
     std::string error;

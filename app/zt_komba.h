@@ -22,6 +22,9 @@ QString VersionText(bool internalMode);
 std::string PortOverride(int argc, char** argv);
 
 struct WindowOptions;
+
+// The program's dialogs and message boxes in the window's dark look.
+void ApplyDarkLook();
 // Everything the command line and the environment say about the window:
 //   --port PATH            the ESC's port (else KOMBA_PORT, else discovery)
 //   --screenshot FILE      save the window's picture after --screenshot-delay MS

@@ -220,6 +220,7 @@ void CZT_KombaDlg::ReportMissingPicture(int png) {
 void CZT_KombaDlg::Redraw() {
     // The plan's picture and panel changes redraw those controls at once, so they
     // happen here and never inside the window's own paint.
+    const PaintPlan painted = plan_;
     plan_ = controller_->BuildPaintPlan();
     if (plan_.connected) {
         PlaceControl(kPicture1089, plan_.picture1089Rect);
@@ -231,6 +232,12 @@ void CZT_KombaDlg::Redraw() {
         SetPicture(kStylePicture, plan_.stylePicture);
         if (plan_.style == 1) SetPicture(kDialPicture, plan_.knobPicture);
     }
+    // The window's own painting changes only with the connection and the splash;
+    // everything else on it redraws itself.
+    const bool windowChanged = !planned_ || plan_.splashPicture != painted.splashPicture ||
+                               plan_.connected != painted.connected ||
+                               plan_.connectionPicture != painted.connectionPicture ||
+                               plan_.connectionRect != painted.connectionRect;
     const Rect& bar = plan_.progressRect;
     progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
     progress_->Show(plan_.progressShown, plan_.progressPercent, plan_.progressFill);
@@ -238,7 +245,16 @@ void CZT_KombaDlg::Redraw() {
         plan_.item != 0 && link_->settings.changed[static_cast<size_t>(plan_.item)];
     overlay_->Show(plan_, controller_->width(), controller_->height(), changed);
     planned_ = true;
-    update();
+    if (windowChanged) update();
+}
+
+const QImage& CZT_KombaDlg::Resource(int png) {
+    auto it = resources_.find(png);
+    if (it == resources_.end()) {
+        CGdiPlusBitmapResource picture;
+        it = resources_.emplace(png, picture.Load(png) ? picture.Image() : QImage()).first;
+    }
+    return it->second;
 }
 
 void CZT_KombaDlg::paintEvent(QPaintEvent*) {
@@ -248,15 +264,13 @@ void CZT_KombaDlg::paintEvent(QPaintEvent*) {
     if (!background_.isNull()) painter.drawImage(0, 0, background_);
 
     if (plan_.splashPicture != 0) {
-        CGdiPlusBitmapResource splash;
-        if (splash.Load(plan_.splashPicture)) painter.drawImage(0, 0, splash.Image());
+        const QImage& splash = Resource(plan_.splashPicture);
+        if (!splash.isNull()) painter.drawImage(0, 0, splash);
     }
     if (plan_.connected && plan_.connectionPicture != 0) {
-        CGdiPlusBitmapResource status;
+        const QImage& status = Resource(plan_.connectionPicture);
         const Rect& r = plan_.connectionRect;
-        if (status.Load(plan_.connectionPicture)) {
-            painter.drawImage(QRect(r.x, r.y, r.width, r.height), status.Image());
-        }
+        if (!status.isNull()) painter.drawImage(QRect(r.x, r.y, r.width, r.height), status);
     }
     if (!painted_) {
         painted_ = true;

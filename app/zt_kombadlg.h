@@ -144,6 +144,8 @@ private:
     void SaveScreenshot();
     void Milestone(const char* what);
     void ReportMissingPicture(int png);
+    // A picture the window paints itself, decoded once.
+    const QImage& Resource(int png);
 
     bool internalMode_ = false;
     QString version_;
@@ -168,6 +170,7 @@ private:
     std::map<int, CGdipButton*> buttons_;
     std::map<int, CPictureCtrl*> pictures_;
     std::map<int, int> pictureNumbers_;
+    std::map<int, QImage> resources_;
     CDlgscrollable* panel_ = nullptr;
     QWidget* teamPanel_ = nullptr;
     QListWidget* teamList_ = nullptr;

@@ -50,7 +50,10 @@ QImage DrawItemBackground(const ArtEntry& entry) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor edge = entry.profile6 ? palette::Warm() : palette::AccentDark();
-    DrawPanel(p, QRectF(2, 2, entry.width - 4, entry.height - 4), 18, palette::Surface(), edge, 2);
+    // Inset from the picture's edges: in the small window the picture reaches from the
+    // title strip down to the bottom edge, and the panel must leave both clear.
+    DrawPanel(p, QRectF(20, 44, entry.width - 40, entry.height - 88), 18, palette::Surface(),
+              edge, 2);
     // The two arrows that step through the items.
     const double cx = entry.width / 2.0;
     p.setPen(Qt::NoPen);

@@ -189,7 +189,13 @@ bool MainWindowController::OnButton(int id) {
             return true;
         case kFirmwareButton:
             surface_.PlayClick();
-            if (firmware_ != nullptr) UpdateFirmware(*firmware_);
+            if (firmware_ != nullptr) {
+                UpdateFirmware(*firmware_);
+                // From the end of a firmware update on, a connected ESC's menu has
+                // TEAM SETTING as well.
+                firmwareUpdated_ = true;
+                if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
+            }
             surface_.Redraw();
             return true;
         case kTeamSettingButton:
@@ -362,6 +368,7 @@ void MainWindowController::ApplyAvailability() {
 }
 
 void MainWindowController::OnConnectionChanged() {
+    if (Connected() && firmwareUpdated_) surface_.ShowControl(kTeamSettingButton, true);
     if (!Connected()) {
         if (dragging_) OnRelease();
         HideUpdateGroup();

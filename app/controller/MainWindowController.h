@@ -184,6 +184,7 @@ private:
     int progressPercent_ = 0;
     int teamDriver_ = 0;
     bool teamDatabasePresent_ = false;
+    bool firmwareUpdated_ = false;
     ParamArray teamValues_{};
 };
 

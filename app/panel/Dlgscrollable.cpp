@@ -132,6 +132,8 @@ void CDlgscrollable::SetCaption(int row, const QString& text) {
 
 void CDlgscrollable::SetValue(int row, const QString& text) {
     if (const Row* r = RowAt(row)) {
+        // The window writes every row on each redraw; most of them have not changed.
+        if (r->value->text() == text) return;
         r->value->setText(text);
         FitValue(*r);
     }

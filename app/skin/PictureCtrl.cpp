@@ -1,5 +1,7 @@
 #include "app/skin/PictureCtrl.h"
 
+#include <deque>
+
 #include <QFile>
 #include <QIODevice>
 #include <QImage>
@@ -52,6 +54,7 @@ bool CPictureCtrl::LoadFromBuffer(const char* data, std::size_t length) {
 void CPictureCtrl::FreeData() {
     data_ = QByteArray();
     loaded_ = false;
+    drawn_ = QImage();
 }
 
 bool CPictureCtrl::Take(QByteArray bytes) {
@@ -60,8 +63,44 @@ bool CPictureCtrl::Take(QByteArray bytes) {
     }
     data_ = std::move(bytes);
     loaded_ = true;
+    drawn_ = QImage();
     update();
     repaint();
+    return true;
+}
+
+namespace {
+
+struct Scaled {
+    QByteArray data;
+    QSize control;
+    QImage image;
+    QPointF origin;
+};
+
+}  // namespace
+
+bool CPictureCtrl::ScaledPicture(const QByteArray& data, const QSize& control, QImage& image,
+                                 QPointF& origin) {
+    // The dial's knob pictures come back again and again while it is turned: the last
+    // few decoded and scaled pictures are kept, shared by every picture control.
+    static std::deque<Scaled> recent;
+    for (const Scaled& s : recent) {
+        if (s.control == control && s.data.size() == data.size() && s.data == data) {
+            image = s.image;
+            origin = s.origin;
+            return true;
+        }
+    }
+    const QImage picture = QImage::fromData(data);
+    if (picture.isNull()) {
+        return false;
+    }
+    const QRectF at = PictureRect(control, picture.size());
+    image = picture.scaled(at.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    origin = at.topLeft();
+    recent.push_front({data, control, image, origin});
+    if (recent.size() > kRecentPictures) recent.pop_back();
     return true;
 }
 
@@ -75,14 +114,14 @@ void CPictureCtrl::paintEvent(QPaintEvent*) {
     if (!loaded_) {
         return;
     }
-    // Decoded on every paint: only the encoded bytes are kept.
-    const QImage picture = QImage::fromData(data_);
-    if (picture.isNull()) {
-        return;
+    if (drawn_.isNull() || drawnFor_ != size()) {
+        if (!ScaledPicture(data_, size(), drawn_, drawnOrigin_)) {
+            return;
+        }
+        drawnFor_ = size();
     }
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(PictureRect(size(), picture.size()), picture);
+    p.drawImage(drawnOrigin_, drawn_);
 }
 
 }  // namespace komba

@@ -4,6 +4,7 @@
 #include "app/skin/ColorStatic.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstddef>
@@ -38,9 +39,17 @@ protected:
 
 private:
     bool Take(QByteArray bytes);
+    static constexpr size_t kRecentPictures = 24;
+    static bool ScaledPicture(const QByteArray& data, const QSize& control, QImage& image,
+                              QPointF& origin);
 
     QByteArray data_;
     bool loaded_ = false;
+    // The picture decoded and scaled for the control's size: a dial dragged round
+    // repaints many times a second, and decoding each time would lag the pointer.
+    QImage drawn_;
+    QSize drawnFor_;
+    QPointF drawnOrigin_;
 };
 
 }  // namespace komba

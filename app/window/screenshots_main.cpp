@@ -198,6 +198,7 @@ void RunLayout(const Layout& layout, const std::string& port, const QString& ass
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    komba::ApplyDarkLook();
     if (argc < 2) {
         std::fprintf(stderr, "usage: komba-screenshots FOLDER [--port PATH] [--assets DIR]"
                              " [--layout large|small]\n");
