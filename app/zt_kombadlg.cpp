@@ -105,6 +105,10 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 
     CreateControls();
+    // The drift switch's three pictures are loaded once and wait hidden for a drift ESC.
+    SetPicture(kDriftBarPicture, 401);
+    SetPicture(kDriftOnPicture, 432);
+    SetPicture(kDriftOffPicture, 431);
     panel_ = new CDlgscrollable(this, false, options.panelFolder);
     teamPanel_ = new QWidget(this);
     const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();

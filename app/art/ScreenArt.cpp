@@ -117,9 +117,15 @@ QImage DrawDriftBar(const ArtEntry& entry) {
     const double h = entry.height;
     DrawPanel(p, QRectF(2, 2, w - 4, h - 4), h / 2 - 2, palette::Surface(), palette::AccentDark(),
               2);
-    // The on and off ends carry their own pictures; the middle names the switch.
+    // The middle names the switch. The ends say where to press, dimly: the lit picture
+    // of the current state lies over its own end.
     DrawFittedText(p, QRectF(150, 6, w - 300, h - 12), QString::fromLatin1(entry.label), 22,
                    palette::Text());
+    const double k = w / 506.0;
+    DrawFittedText(p, QRectF(56 * k, 10, 80 * k, h - 20), QStringLiteral("ON"), 20,
+                   palette::DimText());
+    DrawFittedText(p, QRectF(392 * k, 10, 80 * k, h - 20), QStringLiteral("OFF"), 20,
+                   palette::DimText());
     return image;
 }
 

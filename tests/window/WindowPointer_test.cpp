@@ -4,6 +4,7 @@
 
 #include "app/controller/MainWindowController.h"
 #include "app/controller/WindowLayout.h"
+#include "app/skin/PictureCtrl.h"
 #include "app/sound/DriftSound.h"
 #include "settings/ValueTexts.h"
 
@@ -293,6 +294,10 @@ TEST(WindowPointer, DriftSwitchForTheDriftProfile) {
     EXPECT_TRUE(s.Shown(kDriftBarPicture));
     EXPECT_TRUE(s.Shown(kDriftOffPicture));
     EXPECT_FALSE(s.Shown(kDriftOnPicture));
+    EXPECT_EQ(s.dlg->PictureNumber(kDriftBarPicture), 401);
+    EXPECT_EQ(s.dlg->PictureNumber(kDriftOnPicture), 432);
+    EXPECT_EQ(s.dlg->PictureNumber(kDriftOffPicture), 431);
+    EXPECT_TRUE(s.dlg->Picture(kDriftBarPicture)->IsLoaded());
     EXPECT_EQ(c.driftSoundState(), 2);
     EXPECT_FALSE(drift.IsStarted());
 

@@ -176,6 +176,25 @@ TEST(WindowClose, CloseButtonAndEscapeEndTheWindow) {
     }
 }
 
+TEST(WindowKeys, FirmwareKeysReachTheFirmwareCommands) {
+    Window w(900);
+    QKeyEvent f(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
+    QCoreApplication::sendEvent(w.dlg.get(), &f);
+    ASSERT_EQ(w.messages.size(), 1u);
+    EXPECT_TRUE(w.messages[0].startsWith(QStringLiteral("check sum"))) << w.messages[0].toStdString();
+    EXPECT_TRUE(w.dlg->TimerActive()) << "the monitor runs again after the box";
+
+    // P is the factory's: outside internal mode it does nothing.
+    QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QCoreApplication::sendEvent(w.dlg.get(), &p);
+    EXPECT_EQ(w.messages.size(), 1u);
+
+    Window internal(900, "/nonexistent/komba-port", true);
+    QCoreApplication::sendEvent(internal.dlg.get(), &p);
+    ASSERT_EQ(internal.messages.size(), 1u);
+    EXPECT_TRUE(internal.messages[0].startsWith(QStringLiteral("PID:")));
+}
+
 // A window whose sound players write to recording devices and find their click and
 // tick files in a folder of the test's own.
 struct SoundWindow {
