@@ -120,9 +120,13 @@ bool CliHost::CancelRequested() {
     static bool installed = false;
     if (!installed) {
         installed = true;
+#ifdef _WIN32
+        std::signal(SIGINT, OnInterrupt);
+#else
         struct sigaction sa {};
         sa.sa_handler = OnInterrupt;
         sigaction(SIGINT, &sa, nullptr);
+#endif
     }
     return interrupted != 0;
 }

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -21,8 +24,14 @@ namespace komba {
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 std::string Dirname(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(kSeparators);
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
@@ -35,11 +44,17 @@ std::string AssetFolder(const CliOptions& o, const char* executablePath) {
     std::string dir = o.assets;
     if (dir.empty()) {
         char buf[4096];
+#ifdef _WIN32
+        DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+        std::string exe = n > 0 && n < sizeof buf ? std::string(buf, n) : executablePath;
+        dir = Dirname(exe) + "\\assets";
+#else
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
         std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : executablePath;
         dir = Dirname(exe) + "/assets";
+#endif
     }
-    if (dir.back() != '/') dir += '/';
+    if (std::string(kSeparators).find(dir.back()) == std::string::npos) dir += kSeparators[0];
     return dir;
 }
 

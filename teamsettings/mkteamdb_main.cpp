@@ -49,7 +49,13 @@ int main(int argc, char** argv) {
     const std::string out = argv[2];
     const std::string temp = out + ".new";
     std::remove(temp.c_str());
-    if (!CreateDatabase(temp, schema) || std::rename(temp.c_str(), out.c_str()) != 0) {
+#ifdef _WIN32
+    // rename does not replace an existing file on Windows.
+    const bool made = CreateDatabase(temp, schema) && (std::remove(out.c_str()), true);
+#else
+    const bool made = CreateDatabase(temp, schema);
+#endif
+    if (!made || std::rename(temp.c_str(), out.c_str()) != 0) {
         std::remove(temp.c_str());
         std::fprintf(stderr, "mkteamdb: cannot make %s\n", out.c_str());
         return 1;

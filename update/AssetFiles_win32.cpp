@@ -1,0 +1,96 @@
+#include <windows.h>
+
+#include <string>
+
+#include "update/AssetFiles.h"
+
+namespace komba {
+
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    // Closes now, reporting the result (a write error can surface only here).
+    bool Close() {
+        if (h_ == INVALID_HANDLE_VALUE) return true;
+        const bool ok = CloseHandle(h_) != 0;
+        h_ = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE h_;
+};
+
+class FindHandle {
+public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+bool WriteAll(HANDLE file, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        const size_t left = content.size() - done;
+        const DWORD want = left > (1u << 20) ? (1u << 20) : static_cast<DWORD>(left);
+        DWORD n = 0;
+        if (!WriteFile(file, content.data() + done, want, &n, nullptr) || n == 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsSafeAssetFileName(const std::string& name) {
+    if (name.empty() || name[0] == '.' || name.find("..") != std::string::npos) return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
+    }
+    return true;
+}
+
+bool AssetFileFound(const std::string& folder, const std::string& name) {
+    // The system's own wildcard search; a plain name finds itself.
+    WIN32_FIND_DATAA found{};
+    FindHandle search(FindFirstFileA((folder + name).c_str(), &found));
+    if (search.get() == INVALID_HANDLE_VALUE) return false;
+    do {
+        const std::string entry = found.cFileName;
+        if (entry != "." && entry != "..") return true;
+    } while (FindNextFileA(search.get(), &found));
+    return false;
+}
+
+bool WriteAssetFile(const std::string& folder, const std::string& name,
+                    const std::string& content) {
+    const std::string path = folder + name;
+    const std::string temporary = folder + "." + name + ".part";
+    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) return false;
+    const bool written = WriteAll(file.get(), content) && FlushFileBuffers(file.get());
+    // A file of the same name is replaced, as rename does on POSIX systems.
+    if (!file.Close() || !written ||
+        !MoveFileExA(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace komba

@@ -1,0 +1,300 @@
+// CWebGrab on WinINet, the HTTP client of the platform: it brings the system's
+// proxy settings, its certificate store and its status events with it.
+#include <windows.h>
+#include <wininet.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "update/webgrab.h"
+
+namespace komba {
+
+namespace {
+
+constexpr uintptr_t kContext = 1;
+// Messages handed to the user are cut to this length.
+constexpr size_t kMaxMessage = 255;
+
+std::string Formatted(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    if (n <= 0) return std::string();
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string InfoText(const void* info, uint32_t length) {
+    if (info == nullptr) return std::string();
+    const char* text = static_cast<const char*>(info);
+    const void* nul = std::memchr(text, '\0', length);
+    return std::string(text,
+                       nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length);
+}
+
+class InetHandle {
+public:
+    explicit InetHandle(HINTERNET h = nullptr) : h_(h) {}
+    ~InetHandle() { Reset(); }
+    InetHandle(const InetHandle&) = delete;
+    InetHandle& operator=(const InetHandle&) = delete;
+    HINTERNET get() const { return h_; }
+    void Reset(HINTERNET h = nullptr) {
+        if (h_ != nullptr) InternetCloseHandle(h_);
+        h_ = h;
+    }
+
+private:
+    HINTERNET h_;
+};
+
+// The session CWebGrab keeps between fetches, with the client's session handle.
+class WinInetSession : public CWebGrabSession {
+public:
+    WinInetSession(const std::string& agent, WebGrabTrace trace)
+        : CWebGrabSession(agent, std::move(trace)) {}
+    InetHandle internet;
+};
+
+// Status events arrive on the fetching thread while a client call runs; this is
+// the session they belong to.
+thread_local CWebGrabSession* currentSession = nullptr;
+
+class CurrentSession {
+public:
+    explicit CurrentSession(CWebGrabSession& s) : previous_(currentSession) {
+        currentSession = &s;
+    }
+    ~CurrentSession() { currentSession = previous_; }
+    CurrentSession(const CurrentSession&) = delete;
+    CurrentSession& operator=(const CurrentSession&) = delete;
+
+private:
+    CWebGrabSession* previous_;
+};
+
+void CALLBACK OnInternetStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
+                               DWORD length) {
+    if (currentSession == nullptr) return;
+    const uint32_t words[2] = {0, 0};
+    if (status == INTERNET_STATUS_REQUEST_COMPLETE && info != nullptr &&
+        length >= sizeof(INTERNET_ASYNC_RESULT)) {
+        const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
+        const uint32_t packed[2] = {static_cast<uint32_t>(result->dwResult),
+                                    static_cast<uint32_t>(result->dwError)};
+        currentSession->OnStatusCallback(context, status, packed, sizeof packed);
+        return;
+    }
+    if (status == INTERNET_STATUS_REQUEST_COMPLETE) {
+        currentSession->OnStatusCallback(context, status, words, 0);
+        return;
+    }
+    currentSession->OnStatusCallback(context, status, info, length);
+}
+
+// The client's text for one of its error codes.
+std::string InternetMessage(DWORD code) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                 FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             GetModuleHandleA("wininet.dll"), code, 0,
+                             reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    if (message.empty()) message = "Internet error " + std::to_string(code);
+    if (message.size() > kMaxMessage) message.resize(kMaxMessage);
+    return message;
+}
+
+// Only web addresses: a URL must not read local files or talk other protocols.
+bool IsWebUrl(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        const size_t n = std::strlen(scheme);
+        if (url.size() <= n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        }
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CWebGrabSession
+
+CWebGrabSession::CWebGrabSession(std::string agent, WebGrabTrace trace)
+    : agent_(std::move(agent)), trace_(std::move(trace)) {}
+
+CWebGrabSession::~CWebGrabSession() = default;
+
+void CWebGrabSession::SetStatus(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    statusText_ = Formatted(format, args);
+    va_end(args);
+    if (trace_) trace_("CWebGrabSession::SetStatus: " + statusText_ + "\n");
+    if (statusWindow_ != nullptr) statusWindow_->ShowStatus(statusText_);
+}
+
+void CWebGrabSession::OnStatusCallback(uintptr_t, uint32_t status, const void* info,
+                                       uint32_t length) {
+    std::string text;
+    switch (status) {
+        case kStatusResolvingName:
+            text = "Resolving name for " + InfoText(info, length);
+            break;
+        case kStatusNameResolved:
+            text = "Resolved name for " + InfoText(info, length);
+            break;
+        case kStatusConnectingToServer:
+            text = "Connecting to socket address ";
+            break;
+        case kStatusConnectedToServer:
+            text = "Connected to socket address";
+            break;
+        case kStatusSendingRequest:
+            text = "Sending request...";
+            break;
+        case kStatusRequestSent:
+            text = "Request sent";
+            break;
+        case kStatusReceivingResponse:
+        case kStatusHandleClosing:
+            return;
+        case kStatusResponseReceived:
+            text = "Response received";
+            break;
+        case kStatusClosingConnection:
+            text = "Closing the connection to the server";
+            break;
+        case kStatusConnectionClosed:
+            text = "Connection to the server closed";
+            break;
+        case kStatusHandleCreated:
+            break;
+        case kStatusRequestComplete:
+            if (info != nullptr && length == 8) {
+                uint32_t words[2];
+                std::memcpy(words, info, sizeof words);
+                char buf[80];
+                std::snprintf(buf, sizeof buf,
+                              "Request complete, dwResult = %8.8X, dwError = %8.8X", words[0],
+                              words[1]);
+                text = buf;
+            } else {
+                text = "Request complete";
+            }
+            break;
+        default:
+            text = "Unknown status: " + std::to_string(status);
+            break;
+    }
+    SetStatus("%s", text.c_str());
+    if (trace_) trace_("CWebGrabSession::OnStatusCallback: " + text + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// CWebGrab
+
+CWebGrab::CWebGrab(WebGrabTrace trace) : trace_(std::move(trace)) {}
+
+CWebGrab::~CWebGrab() { Close(); }
+
+void CWebGrab::Close() { session_.reset(); }
+
+bool CWebGrab::Initialise(const std::string& agent, WebGrabStatusWindow* statusWindow) {
+    Close();
+    auto session = std::make_unique<WinInetSession>(agent, trace_);
+    // The system's pre-configured access: its proxy settings.
+    session->internet.Reset(
+        InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (session->internet.get() == nullptr) return false;
+    // Without status events the session still works.
+    InternetSetStatusCallbackA(session->internet.get(), OnInternetStatus);
+    session->SetStatusWindow(statusWindow);
+    session_ = std::move(session);
+    return true;
+}
+
+std::string CWebGrab::StatusText() const { return session_ ? session_->StatusText() : ""; }
+
+void CWebGrab::SetTimeouts(long connectSeconds, long stallSeconds) {
+    connectTimeout_ = connectSeconds;
+    stallTimeout_ = stallSeconds;
+}
+
+bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::string& agent,
+                       WebGrabStatusWindow* statusWindow) {
+    output.clear();
+    if (!session_ && !Initialise(agent, statusWindow)) return false;
+    if (statusWindow != nullptr) session_->SetStatusWindow(statusWindow);
+    auto& session = static_cast<WinInetSession&>(*session_);
+    CurrentSession events(session);
+    transferRate_ = 0;
+
+    if (!IsWebUrl(url)) {
+        session.SetStatus("%s", "Only http and https addresses can be fetched");
+        return false;
+    }
+    DWORD connectMs = static_cast<DWORD>(connectTimeout_ * 1000);
+    DWORD stallMs = static_cast<DWORD>(stallTimeout_ * 1000);
+    InternetSetOptionA(session.internet.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs,
+                       sizeof connectMs);
+    InternetSetOptionA(session.internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs,
+                       sizeof stallMs);
+
+    InetHandle request(InternetOpenUrlA(
+        session.internet.get(), url.c_str(), nullptr, 0,
+        INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
+        kContext));
+    if (request.get() == nullptr) {
+        session.SetStatus("%s", InternetMessage(GetLastError()).c_str());
+        return false;
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char> chunk(kChunkSize + 1);
+    for (;;) {
+        DWORD n = 0;
+        if (!InternetReadFile(request.get(), chunk.data(), static_cast<DWORD>(kChunkSize), &n)) {
+            session.SetStatus("%s", InternetMessage(GetLastError()).c_str());
+            return false;
+        }
+        if (n == 0) break;
+        if (n > maxBody_ - output.size()) {
+            output.clear();
+            output.shrink_to_fit();
+            session.SetStatus("The response is larger than %llu bytes",
+                              static_cast<unsigned long long>(maxBody_));
+            return false;
+        }
+        output.append(chunk.data(), n);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int total = static_cast<int>(output.size());
+        if (seconds > 0) {
+            transferRate_ = static_cast<double>(total) / 1024.0 / seconds;
+            session.SetStatus("Read %d bytes (%0.1f Kb/s)", total, transferRate_);
+        } else {
+            session.SetStatus("Read %d bytes", total);
+            transferRate_ = total;
+        }
+    }
+    request.Reset();
+    session.SetStatus("%s", "");
+    return true;
+}
+
+}  // namespace komba
