@@ -191,12 +191,12 @@ public:
 private:
     int Loop() {
         std::vector<uint8_t> pending;
-        int64_t arrivalNs = 0;
-        uint8_t buffer[512];
+        int64_t arrivalNs = 0;  // the frame's first byte: the pacing schedule starts here
+        int64_t lastNs = 0;     // its latest byte: a frame is complete or broken after a gap
         for (;;) {
             int timeoutMs = -1;
             if (!pending.empty()) {
-                int64_t left = arrivalNs + int64_t{kFrameCompletionMs} * 1000000 - NowNs();
+                int64_t left = lastNs + int64_t{kFrameCompletionMs} * 1000000 - NowNs();
                 timeoutMs = left <= 0 ? 0 : static_cast<int>(left / 1000000) + 1;
             }
             pollfd fds[2] = {{endpoint_.io.Get(), POLLIN, 0}, {signals_.Fd(), POLLIN, 0}};
@@ -206,26 +206,45 @@ private:
                 return 1;
             }
             if (ready > 0 && fds[1].revents != 0) return 0;
-            if (ready > 0 && fds[0].revents != 0) {
-                ssize_t n = read(endpoint_.io.Get(), buffer, sizeof buffer);
-                if (n > 0) {
-                    if (pending.empty()) arrivalNs = NowNs();
-                    pending.insert(pending.end(), buffer, buffer + n);
-                } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                    std::fprintf(stderr, "escsim: %s: %s\n", endpoint_.path.c_str(),
-                                 n == 0 ? "end of file" : std::strerror(errno));
-                    return 1;
-                }
+            if (ready > 0 && fds[0].revents != 0 && !ReadMore(pending, arrivalNs, lastNs)) {
+                return 1;
             }
             while (!pending.empty()) {
                 FrameCut cut = sim_.CutFrame(pending.data(), pending.size());
-                bool waiting = NowNs() < arrivalNs + int64_t{kFrameCompletionMs} * 1000000;
+                bool waiting = NowNs() < lastNs + int64_t{kFrameCompletionMs} * 1000000;
                 if (!cut.complete && waiting) break;
+                // A frame is only broken if nothing more is waiting: a busy machine may
+                // have kept this loop away while the rest of it arrived.
+                if (!cut.complete && MoreWaiting()) {
+                    if (!ReadMore(pending, arrivalNs, lastNs)) return 1;
+                    continue;
+                }
                 std::vector<uint8_t> frame(pending.begin(), pending.begin() + cut.length);
                 pending.erase(pending.begin(), pending.begin() + cut.length);
                 if (!Handle(frame, arrivalNs)) return sim_.ExitRequested() ? 0 : 1;
             }
         }
+    }
+
+    bool MoreWaiting() {
+        pollfd p{endpoint_.io.Get(), POLLIN, 0};
+        return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+    }
+
+    // False when the port failed or closed.
+    bool ReadMore(std::vector<uint8_t>& pending, int64_t& arrivalNs, int64_t& lastNs) {
+        uint8_t buffer[512];
+        ssize_t n = read(endpoint_.io.Get(), buffer, sizeof buffer);
+        if (n > 0) {
+            lastNs = NowNs();
+            if (pending.empty()) arrivalNs = lastNs;
+            pending.insert(pending.end(), buffer, buffer + n);
+            return true;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+        std::fprintf(stderr, "escsim: %s: %s\n", endpoint_.path.c_str(),
+                     n == 0 ? "end of file" : std::strerror(errno));
+        return false;
     }
 
     // False ends the program.
