@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/ConnectionMonitor.h"
+#include "link/StopRequest.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 
@@ -94,6 +95,13 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
     EscSettings& s = link.settings;
     uint8_t* dump = link.replies.settings.data();
     auto write = [&](const WriteItem& item) {
+        // Between two items is a safe point: every item before is verified, none
+        // after has been sent.
+        if (StopRequested()) {
+            result.outcome = FlowOutcome::Stopped;
+            result.failedItem = item.name;
+            return false;
+        }
         int tries = 0;
         WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, link.clock, &tries);
         char line[96];

@@ -19,6 +19,7 @@ enum class FlowOutcome {
     Declined,     // the user had declined "Connect ESC?": command 0 was sent instead
     WriteFailed,  // a write item reached its bound
     PortLost,     // the port went away during the exchange
+    Stopped,      // a stop request (a signal) ended the flow between two exchanges
 };
 
 struct FlowResult {
