@@ -109,6 +109,11 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
                 std::fprintf(err, "%s\n", DescribePortError(none).c_str());
             } else if (pe.kind != PortErrorKind::None) {
                 std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
+            } else if (!link.identifyProblem.empty()) {
+                std::fprintf(err,
+                             "The ESC on %s answered, but its identification replies were "
+                             "missing or damaged: %s. Check the connection and try again.\n",
+                             link.port.path.c_str(), link.identifyProblem.c_str());
             } else if (m.identified > 0 && link.settings.profile == 0 && m.viewState == 0) {
                 std::fprintf(err,
                              "The ESC on %s was identified but is not open for "
@@ -250,7 +255,10 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     }
 
     FlowResult read = ReadSettings(link);
-    if (read.outcome != FlowOutcome::Done) return FlowFailure(read, err);
+    if (read.outcome != FlowOutcome::Done) {
+        if (o.command == "send") std::fprintf(err, "Nothing was written to the ESC.\n");
+        return FlowFailure(read, err);
+    }
 
     if (o.command == "read") {
         if (o.json) {

@@ -110,10 +110,7 @@ void IdleBranch(EscLink& link) {
         default:
             break;
     }
-    if (confirmed) {
-        IdentifyEsc(link);
-        m.identified = 1;
-    }
+    if (confirmed && IdentifyEsc(link)) m.identified = 1;
 }
 
 // Returns false when nothing else may happen in this tick.
@@ -215,48 +212,16 @@ void ShowReadyView(EscLink& link) {
     RefreshLiveValues(link);
 }
 
-void ReadModelReplies(EscLink& link) {
-    EscChannel& ch = link.channel;
-    ReplyBuffers& r = link.replies;
-    EscSettings& s = link.settings;
-    Exchange(ch, cmd::kFirmwareName, r.name.data(), 13, kShortReplyMs);
-    s.DecodeFirmwareName(r.name.data(), link.internalMode);
-    Exchange(ch, cmd::kDefaults, r.defaults.data(), 17, kShortReplyMs);
-    s.DecodeDefaults(r.defaults.data());
-    Exchange(ch, cmd::kOptionCounts, r.counts.data(), 17, kShortReplyMs);
-    s.DecodeOptionCounts(r.counts.data());
-    link.host.ApplyOptionCounts(s);
-    Exchange(ch, cmd::kIdentifiers, r.identifiers.data(), 17, kShortReplyMs);
-    s.DecodeCustomDefaults(r.identifiers.data());
-}
-
-void ReadChecksums(EscLink& link) {
-    EscChannel& ch = link.channel;
-    ReplyBuffers& r = link.replies;
-    EscSettings& s = link.settings;
-    Exchange(ch, cmd::kChecksum1, r.checksum1.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
-    Exchange(ch, cmd::kChecksum2, r.checksum2.data(), 4, kChecksumReplyMs);
-    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
-}
-
-void IdentifyEsc(EscLink& link) {
-    EscChannel& ch = link.channel;
-    ReplyBuffers& r = link.replies;
-    EscSettings& s = link.settings;
-    Exchange(ch, cmd::kVersion, r.version.data(), 15, kVersionMonitorReplyMs);
-    s.DecodeVersionMarker(r.version.data());
-    Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
-    s.DecodeSettings(r.settings.data());
-    s.AdoptCurrent();
-    Exchange(ch, cmd::kCustom, r.custom.data(), 15, kShortReplyMs);
-    s.DecodeCustom(r.custom.data());
-    Exchange(ch, cmd::kVersion, r.version.data(), 15, kVersionMonitorReplyMs);
-    s.DecodeVersionText(r.version.data());
-    ReadModelReplies(link);
-    RefreshLiveValues(link);
-    ReadChecksums(link);
-    Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
+bool IdentifyEsc(EscLink& link) {
+    ReplyProblems problems = FetchRecord(link, RecordRead::Identification);
+    if (!problems.empty()) {
+        link.identifyProblem = problems.Text();
+        link.Trace("\nidentification: " + link.identifyProblem);
+        return false;
+    }
+    link.identifyProblem.clear();
+    DecodeRecord(link);
+    return true;
 }
 
 void LoseEsc(EscLink& link, int previousProfile) {

@@ -3,6 +3,7 @@
 // exchange and whatever its answer calls for (identification, live values, the
 // "Connect ESC?" question), and closes the port again.
 #include "link/EscLink.h"
+#include "link/RecordReads.h"
 
 namespace komba {
 
@@ -17,15 +18,10 @@ void OnMonitorTick(EscLink& link);
 // values refreshed.
 void ShowReadyView(EscLink& link);
 
-// Reads that the monitor's identification, the read command and the check
-// after a flash share: firmware name and profile, factory defaults, option
-// counts (shown at once), custom defaults and identifiers; and the two firmware
-// checksum words.
-void ReadModelReplies(EscLink& link);
-void ReadChecksums(EscLink& link);
-
-// The identification that follows a confirmed programming request.
-void IdentifyEsc(EscLink& link);
+// The identification that follows a confirmed programming request. False when
+// a reply did not count: the record is left as it was, the problem is traced and
+// kept in link.identifyProblem, and the next tick tries again.
+bool IdentifyEsc(EscLink& link);
 
 // The ESC has gone: the view is taken down and the identification forgotten.
 void LoseEsc(EscLink& link, int previousProfile);

@@ -86,6 +86,9 @@ public:
     bool firmwareFinalStage = false;  // the firmware workflow's last stage repaints itself
     bool readRequested = false;
     bool sendRequested = false;
+    // Why the last identification did not count ("settings (no answer)"); empty
+    // once one did.
+    std::string identifyProblem;
 
     // Runs port discovery; a failed one leaves the port as it was.
     void DiscoverPort();

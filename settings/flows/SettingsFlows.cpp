@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/ConnectionMonitor.h"
+#include "link/RecordReads.h"
 #include "link/StopRequest.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
@@ -31,32 +32,28 @@ FlowResult PortLost(EscLink& link) {
     return result;
 }
 
-// The read sequence proper; false when the port went away on the way.
-bool RunReadSequence(EscLink& link) {
-    EscChannel& ch = link.channel;
-    ReplyBuffers& r = link.replies;
-    EscSettings& s = link.settings;
-    Host& host = link.host;
+// Nothing of a read that did not count reaches the record: the user keeps what
+// was shown and is told which replies were missing or damaged.
+FlowResult ReadFailed(EscLink& link, const ReplyProblems& problems) {
+    if (problems.portLost()) return PortLost(link);
+    FlowResult result;
+    result.outcome = FlowOutcome::BadReplies;
+    result.failedItem = problems.Text();
+    link.host.Message("The ESC's answers to the read were missing or damaged: " +
+                          result.failedItem +
+                          ". Nothing was taken from them: check the connection and read again.",
+                      "Fail");
+    return result;
+}
 
-    Exchange(ch, cmd::kSettings, r.settings.data(), 17, kShortReplyMs);
-    s.DecodeSettings(r.settings.data());
-    s.AdoptCurrent();
-    Exchange(ch, cmd::kCustom, r.custom.data(), 14, kShortReplyMs, kCustomWireLength);
-    s.DecodeCustom(r.custom.data());
-    Exchange(ch, cmd::kVersion, r.version.data(), 15, kShortReplyMs);
-    s.DecodeVersionMarker(r.version.data());
-    s.DecodeVersionText(r.version.data());
-    ReadModelReplies(link);
-    Exchange(ch, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
-    s.temperatureText = TemperatureReadText(r.temperature[1]);
-    Exchange(ch, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
-    s.voltageText = VoltageText(r.voltage[1]);
-    host.SetPanelTexts(s.temperatureText, s.voltageText);
-    ReadChecksums(link);
-    Exchange(ch, cmd::kClose, r.small.data(), 2, kShortReplyMs);
-    // A missing reply on a live port still decodes (the ESC's answer is trusted
-    // as far as it came); a port that went away did not read anything.
-    return !ch.Vanished();
+// A parameter the send would write with a value the ESC does not offer: an
+// option the ESC reported but this tool did not recognise, or one above its count.
+std::string FirstUnsendable(const EscSettings& s) {
+    for (int n = 1; n <= kParameterCount; ++n) {
+        if (s.optionCount[n] == 0) continue;
+        if (s.edited[n] < 1 || s.edited[n] > s.optionCount[n]) return FindParameter(n)->label;
+    }
+    return "";
 }
 
 WriteItem RotationItem(const EscSettings& s) {
@@ -156,9 +153,11 @@ FlowResult ReadSettings(EscLink& link) {
         if (m.escNotReady) {
             link.host.Message("Please connect the ESC", "");
             result.outcome = FlowOutcome::NotReady;
-        } else if (!RunReadSequence(link)) {
-            result = PortLost(link);
+        } else if (ReplyProblems problems = FetchRecord(link, RecordRead::ReadCommand);
+                   !problems.empty()) {
+            result = ReadFailed(link, problems);
         } else {
+            DecodeRecord(link);
             link.readRequested = false;
             link.settings.ClearEditMarks();
             link.host.Message("Read OK", "");
@@ -193,6 +192,17 @@ FlowResult SendSettings(EscLink& link) {
         return result;
     }
 
+    // A value the ESC does not offer would be written as something else: the
+    // record did not come from a sound read.
+    const std::string unsendable = FirstUnsendable(s);
+    if (!unsendable.empty()) {
+        result.outcome = FlowOutcome::BadReplies;
+        result.failedItem = unsendable;
+        link.host.Message(unsendable + " holds a value this ESC does not offer. Nothing was "
+                          "written: read the settings again first.", "Fail");
+        Finish(link);
+        return result;
+    }
     const bool ok = WriteAllItems(link, result);
     if (ok) {
         link.sendRequested = false;

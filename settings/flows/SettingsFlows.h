@@ -20,11 +20,12 @@ enum class FlowOutcome {
     WriteFailed,  // a write item reached its bound
     PortLost,     // the port went away during the exchange
     Stopped,      // a stop request (a signal) ended the flow between two exchanges
+    BadReplies,   // replies missing or damaged (read), or a record unfit to send
 };
 
 struct FlowResult {
     FlowOutcome outcome = FlowOutcome::Done;
-    std::string failedItem;  // the item a failed send stopped at
+    std::string failedItem;  // the item a failed send stopped at; the replies a read lacked
     PortError portError;     // why the port could not be opened or went away
 };
 

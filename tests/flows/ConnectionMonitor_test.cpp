@@ -12,8 +12,11 @@ using sim::EscState;
 TEST(ConnectionMonitor, ReadyEscIsConfirmedIdentifiedAndShownInOneTick) {
     SimLink t;
     t.Ticks(1);
-    const Frames expected = {{250}, {213}, {213}, {213}, {215}, {216}, {245}, {215}, {218},
-                             {210}, {211}, {212}, {217}, {219}, {208}, {209}, {220},
+    // Every reply the record is filled from is read twice and must agree; the
+    // live values once.
+    const Frames expected = {{250}, {213}, {213}, {213}, {215}, {215}, {216}, {216}, {245},
+                             {245}, {215}, {215}, {218}, {218}, {210}, {210}, {211}, {211},
+                             {212}, {212}, {217}, {219}, {208}, {208}, {209}, {209}, {220},
                              // identified branch of the same tick: poll, live values
                              {250}, {217}, {219}};
     EXPECT_EQ(t.FramesSince(0), expected);

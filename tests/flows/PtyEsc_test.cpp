@@ -156,7 +156,7 @@ TEST(PtyEsc, WriteNeverAcceptedEndsWithTheBoundsMessage) {
 }
 
 TEST(PtyEsc, PortVanishingMidReadEndsCleanly) {
-    PtyLink t({"--exit-on", "218:2"});
+    PtyLink t({"--exit-on", "218:3"});  // the identification reads it twice
     t.Ticks(1);
     ASSERT_EQ(t.link.monitor.viewState, 2);
     FlowResult r = ReadSettings(t.link);

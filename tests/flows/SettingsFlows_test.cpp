@@ -25,8 +25,10 @@ TEST(ReadSettings, ReadsTheWholeSequenceAndSaysReadOk) {
     size_t mark = t.channel.frames.size();
     FlowResult r = ReadSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::Done);
-    const Frames expected = {{216}, {245}, {215}, {218}, {210}, {211},
-                             {212}, {217}, {219}, {208}, {209}, {220}};
+    // Each reply the record is filled from is read twice and must agree.
+    const Frames expected = {{216}, {216}, {245}, {245}, {215}, {215}, {218}, {218},
+                             {210}, {210}, {211}, {211}, {212}, {212}, {217}, {219},
+                             {208}, {208}, {209}, {209}, {220}};
     EXPECT_EQ(t.FramesSince(mark), expected);
     EXPECT_EQ(t.host.messages, std::vector<std::string>{"Read OK"});
     const EscSettings& s = t.link.settings;
@@ -82,7 +84,7 @@ TEST(ReadSettings, PortThatCannotOpenSendsNothingAndShowsNothing) {
 
 TEST(ReadSettings, PortVanishingMidReadIsReportedNotReadOk) {
     sim::Faults f;
-    f.exitOn[218] = 2;  // the identification sent the first
+    f.exitOn[218] = 3;  // the identification sent the first two
     Connected t(sim::DefaultProfile(), f);
     FlowResult r = ReadSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::PortLost);
@@ -168,10 +170,19 @@ TEST(SendSettings, CustomOptionWithoutTheFullCountSendsTwoBytes) {
     p.settings[4] = 10;  // option 11
     Connected t(p);
     ReadSettings(t.link);
-    t.link.settings.edited[5] = 12;
+    ASSERT_EQ(t.link.settings.edited[5], 11);
     size_t mark = t.channel.frames.size();
-    SendSettings(t.link);
-    EXPECT_EQ(t.FramesSince(mark)[12], (std::vector<uint8_t>{227, 11}));
+    ASSERT_EQ(SendSettings(t.link).outcome, FlowOutcome::Done);
+    Frames sent = t.FramesSince(mark);
+    ASSERT_GT(sent.size(), 12u);
+    EXPECT_EQ(sent[12], (std::vector<uint8_t>{227, 10}));
+
+    // Option 12 is no custom option here, and no option this ESC offers at all:
+    // it is refused before anything goes out rather than written as something else.
+    t.link.settings.edited[5] = 12;
+    mark = t.channel.frames.size();
+    EXPECT_EQ(SendSettings(t.link).outcome, FlowOutcome::BadReplies);
+    EXPECT_TRUE(t.FramesSince(mark).empty());
 }
 
 TEST(SendSettings, WriteRefusedTwiceThenAcceptedSucceeds) {
@@ -228,9 +239,10 @@ TEST(SendSettings, WriteNeverAcceptedStopsAtTheBoundAndNamesTheItem) {
 TEST(SendSettings, MissingDumpNeverPassesForVerification) {
     // Acknowledged, but the dump never comes: an unchanged value must not count
     // as verified from an old buffer.
-    sim::Faults f;
-    f.noReply = {216};
-    Connected t(sim::DefaultProfile(), f);
+    Connected t;
+    t.channel.damage = [](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        if (frame == std::vector<uint8_t>{216}) reply.clear();
+    };
     FlowResult r = SendSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::WriteFailed);
     EXPECT_EQ(r.failedItem, "Motor Rotation");

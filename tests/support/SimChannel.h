@@ -4,6 +4,7 @@
 // filled ends as the real port's would (a short reply when the port's total
 // time-out is the shorter one, a failed read otherwise).
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "link/EscChannel.h"
@@ -27,6 +28,7 @@ public:
         if (!open_ || Gone()) return false;
         frames.emplace_back(data, data + count);
         std::vector<uint8_t> reply = esc_.HandleFrame(frames.back());
+        if (damage) damage(frames.back(), reply);
         wireBytes += count + reply.size();
         pending_.insert(pending_.end(), reply.begin(), reply.end());
         return true;
@@ -45,6 +47,9 @@ public:
     void Close() override { open_ = false; }
     const PortError& LastError() const override { return error_; }
 
+    // A hostile line: may change, cut or extend the reply to a frame on its way
+    // back; the simulated ESC's state stays what it truly holds.
+    std::function<void(const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply)> damage;
     // Fault: the port cannot be opened (as if unplugged) while set.
     bool refuseOpen = false;
     int opens = 0;

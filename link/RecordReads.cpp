@@ -1,0 +1,174 @@
+#include "link/RecordReads.h"
+
+#include "settings/ReplyRanges.h"
+#include "settings/ValueTexts.h"
+
+namespace komba {
+
+namespace {
+
+// The monitor gives the version text more time than the read command does.
+ReplyRequest VersionRequest(int timeoutMs) {
+    return {"version", cmd::kVersion, kVersionReplyLength, timeoutMs, 0, true,
+            VersionReplyReadable};
+}
+const ReplyRequest kSettingsRequest{"settings", cmd::kSettings, kDumpReplyLength,
+                                    kShortReplyMs, 0, true, nullptr};
+const ReplyRequest kNameRequest{"firmware name", cmd::kFirmwareName, kNameReplyLength,
+                                kShortReplyMs, 0, true, NameReplyReadable};
+const ReplyRequest kDefaultsRequest{"factory defaults", cmd::kDefaults, kDumpReplyLength,
+                                    kShortReplyMs, 0, true, nullptr};
+const ReplyRequest kCountsRequest{"option counts", cmd::kOptionCounts, kDumpReplyLength,
+                                  kShortReplyMs, 0, true, OptionCountsPossible};
+const ReplyRequest kIdentifiersRequest{"identifiers", cmd::kIdentifiers, kDumpReplyLength,
+                                       kShortReplyMs, 0, true, nullptr};
+const ReplyRequest kChecksum1Request{"firmware checksum 1", cmd::kChecksum1,
+                                     kChecksumReplyLength, kChecksumReplyMs, 0, true,
+                                     ChecksumReplyMarked};
+const ReplyRequest kChecksum2Request{"firmware checksum 2", cmd::kChecksum2,
+                                     kChecksumReplyLength, kChecksumReplyMs, 0, true,
+                                     ChecksumReplyMarked};
+// The monitor reads the custom values in full, the read command one byte less
+// of them (the tail is dropped on the wire).
+ReplyRequest CustomRequest(RecordRead kind) {
+    const size_t length = kind == RecordRead::Identification ? kCustomReplyLength
+                                                             : kCustomReplyLength - 1;
+    return {"custom values", cmd::kCustom, length, kShortReplyMs, kCustomReplyLength, true,
+            nullptr};
+}
+const ReplyRequest kTemperatureRequest{"temperature", cmd::kTemperature, 2, kShortReplyMs, 0,
+                                       false, nullptr};
+const ReplyRequest kVoltageRequest{"voltage", cmd::kVoltage, 2, kShortReplyMs, 0, false,
+                                   nullptr};
+
+void Fetch(EscLink& link, const ReplyRequest& request, uint8_t* reply, ReplyProblems& problems) {
+    if (problems.portLost()) return;
+    problems.Add(request.what, ReadReply(link.channel, request, reply));
+}
+
+// The model replies into their buffers.
+void FetchModel(EscLink& link, ReplyProblems& problems) {
+    ReplyBuffers& r = link.replies;
+    Fetch(link, kNameRequest, r.name.data(), problems);
+    Fetch(link, kDefaultsRequest, r.defaults.data(), problems);
+    Fetch(link, kCountsRequest, r.counts.data(), problems);
+    Fetch(link, kIdentifiersRequest, r.identifiers.data(), problems);
+}
+
+void DecodeModel(EscLink& link) {
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    s.DecodeFirmwareName(r.name.data(), link.internalMode);
+    s.DecodeDefaults(r.defaults.data());
+    s.DecodeOptionCounts(r.counts.data());
+    link.host.ApplyOptionCounts(s);
+    s.DecodeCustomDefaults(r.identifiers.data());
+}
+
+void DecodeChecksums(EscLink& link) {
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
+    s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+}
+
+// Values the ESC cannot hold although each reply read the same twice: the
+// option counts decide what the settings and custom values may be.
+void CheckAgainstCounts(const ReplyBuffers& r, ReplyProblems& problems) {
+    for (const std::string& label : SettingsOutsideCounts(r.settings.data(), r.counts.data())) {
+        problems.AddInvalid("settings: " + label);
+    }
+    for (const std::string& label : CustomOutsideRanges(r.custom.data(), r.counts.data())) {
+        problems.AddInvalid("custom values: " + label);
+    }
+}
+
+// The live values of the read command: shown as Celsius alone.
+void FetchLiveValues(EscLink& link, ReplyProblems& problems) {
+    ReplyBuffers& r = link.replies;
+    Fetch(link, kTemperatureRequest, r.temperature.data(), problems);
+    Fetch(link, kVoltageRequest, r.voltage.data(), problems);
+}
+
+}  // namespace
+
+ReplyProblems FetchRecord(EscLink& link, RecordRead kind) {
+    ReplyBuffers& r = link.replies;
+    ReplyProblems problems;
+    const bool identification = kind == RecordRead::Identification;
+    const int versionMs = identification ? kVersionMonitorReplyMs : kShortReplyMs;
+    if (identification) Fetch(link, VersionRequest(versionMs), r.version.data(), problems);
+    Fetch(link, kSettingsRequest, r.settings.data(), problems);
+    Fetch(link, CustomRequest(kind), r.custom.data(), problems);
+    Fetch(link, VersionRequest(versionMs), r.version.data(), problems);
+    FetchModel(link, problems);
+    FetchLiveValues(link, problems);
+    if (!problems.portLost()) {
+        // Shown as soon as they are in, as the panel always did.
+        EscSettings& s = link.settings;
+        s.temperatureText = identification ? TemperatureMonitorText(r.temperature[1])
+                                           : TemperatureReadText(r.temperature[1]);
+        s.voltageText = VoltageText(r.voltage[1]);
+        link.host.SetPanelTexts(s.temperatureText, s.voltageText);
+    }
+    Fetch(link, kChecksum1Request, r.checksum1.data(), problems);
+    Fetch(link, kChecksum2Request, r.checksum2.data(), problems);
+    if (!problems.portLost()) {
+        // The closing command's reply means nothing.
+        Exchange(link.channel, cmd::kClose, r.small.data(), 2, kShortReplyMs);
+        if (link.channel.Vanished()) problems.Add("closing command", ReplyFault::PortLost);
+    }
+    if (problems.empty()) CheckAgainstCounts(r, problems);
+    return problems;
+}
+
+void DecodeRecord(EscLink& link) {
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    s.DecodeVersionMarker(r.version.data());
+    s.DecodeSettings(r.settings.data());
+    s.AdoptCurrent();
+    s.DecodeCustom(r.custom.data());
+    s.DecodeVersionText(r.version.data());
+    DecodeModel(link);
+    DecodeChecksums(link);
+}
+
+ReplyProblems ReadModelReplies(EscLink& link) {
+    ReplyProblems problems;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    // Each reply that counted is decoded; one that did not leaves the record as it was.
+    auto fetchAndDecode = [&](const ReplyRequest& request, uint8_t* buffer, auto decode) {
+        ReplyProblems step;
+        Fetch(link, request, buffer, step);
+        if (step.empty()) decode();
+        problems.Append(step);
+    };
+    fetchAndDecode(kNameRequest, r.name.data(),
+                   [&] { s.DecodeFirmwareName(r.name.data(), link.internalMode); });
+    fetchAndDecode(kDefaultsRequest, r.defaults.data(), [&] { s.DecodeDefaults(r.defaults.data()); });
+    fetchAndDecode(kCountsRequest, r.counts.data(), [&] {
+        s.DecodeOptionCounts(r.counts.data());
+        link.host.ApplyOptionCounts(s);
+    });
+    fetchAndDecode(kIdentifiersRequest, r.identifiers.data(),
+                   [&] { s.DecodeCustomDefaults(r.identifiers.data()); });
+    return problems;
+}
+
+ReplyProblems ReadChecksums(EscLink& link) {
+    ReplyProblems problems;
+    ReplyBuffers& r = link.replies;
+    EscSettings& s = link.settings;
+    // An invalid reply leaves the previous text in place.
+    Fetch(link, kChecksum1Request, r.checksum1.data(), problems);
+    if (problems.empty()) s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
+    ReplyProblems second;
+    Fetch(link, kChecksum2Request, r.checksum2.data(), second);
+    if (second.empty()) s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
+    problems.Append(second);
+    return problems;
+}
+
+}  // namespace komba

@@ -1,0 +1,64 @@
+#pragma once
+// Reading a reply the host may build on. A reply counts only when it arrived in
+// full and starts with the command it answers; a reply the record is filled
+// from must also read the same twice in a row, so that a byte damaged on the
+// line (a flipped bit, a dropped or doubled byte) is never taken for what the
+// ESC holds. A reply that fails is asked for again, a bounded number of times.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/EscChannel.h"
+
+namespace komba {
+
+// Exchanges of one command before its reply counts as missing or invalid: two
+// for a confirmed reply, with room for two damaged ones.
+constexpr int kMaxReplyReads = 4;
+
+enum class ReplyFault {
+    None,
+    Missing,    // no complete reply arrived
+    WrongEcho,  // the first byte was not the command
+    Invalid,    // complete and echoed, but a field is not a value the ESC can hold
+    Unsteady,   // complete and valid, but no two readings in a row agreed
+    PortLost,   // the port went away
+};
+
+// Field check of a complete, echoed reply; true when it may be used.
+using ReplyCheck = bool (*)(const uint8_t* reply);
+
+struct ReplyRequest {
+    const char* what;  // how the user knows it: "settings", "option counts"
+    uint8_t command;
+    size_t length;       // bytes the host uses
+    int timeoutMs;       // the reply deadline handed to the channel
+    size_t wireLength;   // bytes the ESC sends when more than `length` (0: the same)
+    bool confirm;        // two readings in a row must agree
+    ReplyCheck check;    // nullptr: any complete, echoed reply
+};
+
+// Reads until the reply counts or kMaxReplyReads exchanges were made. `reply`
+// holds the last reading (at least `length` bytes); it is only to be used when
+// the result is ReplyFault::None.
+ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* reply);
+
+// The replies of one operation that did not count, for the user.
+class ReplyProblems {
+public:
+    void Add(const char* what, ReplyFault fault);
+    // Adds a problem the caller found when checking replies against each other.
+    void AddInvalid(const std::string& what);
+    bool empty() const { return items_.empty(); }
+    bool portLost() const { return portLost_; }
+    // "settings (no answer), option counts (not a value the ESC can hold)".
+    std::string Text() const;
+    void Append(const ReplyProblems& other);
+
+private:
+    std::vector<std::string> items_;
+    bool portLost_ = false;
+};
+
+}  // namespace komba

@@ -1,0 +1,275 @@
+// What the ESC says on a damaged line: the read, the identification and the send
+// must build only on replies that arrived whole, answered their own command,
+// hold values the ESC can have and read the same twice; anything else is asked
+// again (bounded) and, if it never comes right, reported without touching the
+// record or the ESC.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "link/ReplyReader.h"
+#include "settings/flows/SettingsFlows.h"
+#include "tests/support/LinkFixture.h"
+
+namespace komba::test {
+namespace {
+
+enum class Damage { Zeroed, DroppedFirstByte, InsertedByte, FlippedBit, WrongEcho, Silent };
+
+const char* Name(Damage d) {
+    switch (d) {
+        case Damage::Zeroed: return "zeroed";
+        case Damage::DroppedFirstByte: return "dropped first byte";
+        case Damage::InsertedByte: return "inserted byte";
+        case Damage::FlippedBit: return "flipped bit";
+        case Damage::WrongEcho: return "wrong echo";
+        case Damage::Silent: return "silent";
+    }
+    return "";
+}
+
+// `n` counts the damaged replies, so that noise differs from one to the next.
+void Apply(Damage d, int n, std::vector<uint8_t>& reply) {
+    if (reply.empty()) return;
+    switch (d) {
+        case Damage::Zeroed:
+            std::fill(reply.begin(), reply.end(), 0);
+            break;
+        case Damage::DroppedFirstByte:
+            reply.erase(reply.begin());
+            break;
+        case Damage::InsertedByte:
+            reply.insert(reply.begin(), 0x55);
+            break;
+        case Damage::FlippedBit:
+            // A low bit of byte 5 (the low byte of the custom RPM: 4000 becomes
+            // 4016, 4032, ...; the turbo timing's code in the dumps) or of the
+            // last byte of a short reply.
+            reply[reply.size() > 14 ? 5 : reply.size() - 1] ^= static_cast<uint8_t>(0x10 << (n % 4));
+            break;
+        case Damage::WrongEcho:
+            reply[0] ^= 0x01;
+            break;
+        case Damage::Silent:
+            reply.clear();
+            break;
+    }
+}
+
+// Damages the replies to `command` from its `first`-th receipt on (1-based),
+// `times` of them (-1: all).
+void DamageReplies(SimLink& t, uint8_t command, Damage d, int first, int times) {
+    auto seen = std::make_shared<int>(0);
+    t.channel.damage = [=](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        if (frame.size() != 1 || frame[0] != command) return;
+        const int n = ++*seen;
+        if (n >= first && (times < 0 || n < first + times)) Apply(d, n, reply);
+    };
+}
+
+struct Connected : SimLink {
+    explicit Connected(sim::EscProfile p = sim::DefaultProfile()) : SimLink(std::move(p)) {
+        Ticks(1);
+        EXPECT_EQ(link.monitor.viewState, 2);
+        host.messages.clear();
+    }
+};
+
+// The record fields a read fills, for comparing two reads.
+struct Snapshot {
+    ParamArray current, defaults, counts;
+    std::array<uint8_t, 14> custom;
+    std::array<uint8_t, 15> identifiers;
+    std::string version, name, checksum1, checksum2;
+    int rotation;
+    bool operator==(const Snapshot& o) const {
+        return current == o.current && defaults == o.defaults && counts == o.counts &&
+               custom == o.custom && identifiers == o.identifiers && version == o.version &&
+               name == o.name && checksum1 == o.checksum1 && checksum2 == o.checksum2 &&
+               rotation == o.rotation;
+    }
+};
+
+Snapshot Take(const EscSettings& s) {
+    return {s.current,   s.defaults,   s.optionCount,   s.custom,        s.identifiers,
+            s.versionText, s.firmwareName, s.checksum1Text, s.checksum2Text, s.rotation};
+}
+
+Snapshot CleanRead() {
+    Connected t;
+    EXPECT_EQ(ReadSettings(t.link).outcome, FlowOutcome::Done);
+    return Take(t.link.settings);
+}
+
+const uint8_t kRecordCommands[] = {216, 245, 215, 218, 210, 211, 212, 208, 209};
+const Damage kDamages[] = {Damage::Zeroed,     Damage::DroppedFirstByte, Damage::InsertedByte,
+                           Damage::FlippedBit, Damage::WrongEcho,        Damage::Silent};
+
+TEST(ReplyValidation, OneDamagedReplyIsReadAgainAndTheReadComesOutRight) {
+    const Snapshot clean = CleanRead();
+    for (uint8_t command : kRecordCommands) {
+        for (Damage d : kDamages) {
+            Connected t;
+            DamageReplies(t, command, d, 1, 1);
+            FlowResult r = ReadSettings(t.link);
+            EXPECT_EQ(r.outcome, FlowOutcome::Done)
+                << int(command) << " " << Name(d) << ": " << r.failedItem;
+            EXPECT_TRUE(Take(t.link.settings) == clean) << int(command) << " " << Name(d);
+            EXPECT_EQ(t.host.messages, std::vector<std::string>{"Read OK"});
+        }
+    }
+}
+
+TEST(ReplyValidation, AReplyThatNeverComesRightFailsTheReadNamingItAndKeepsTheRecord) {
+    struct Case {
+        uint8_t command;
+        Damage damage;
+        const char* named;
+    };
+    const Case cases[] = {
+        {216, Damage::Zeroed, "settings"},       {216, Damage::Silent, "settings (no answer)"},
+        {245, Damage::FlippedBit, "custom values"}, {211, Damage::WrongEcho, "option counts"},
+        {218, Damage::InsertedByte, "firmware name"}, {208, Damage::Silent, "checksum 1"},
+        {215, Damage::DroppedFirstByte, "version"},
+    };
+    for (const Case& c : cases) {
+        Connected t;
+        t.link.settings.current[3] = 7;  // marks what was shown before the read
+        const Snapshot before = Take(t.link.settings);
+        DamageReplies(t, c.command, c.damage, 1, -1);
+        FlowResult r = ReadSettings(t.link);
+        EXPECT_EQ(r.outcome, FlowOutcome::BadReplies) << int(c.command) << " " << Name(c.damage);
+        EXPECT_NE(r.failedItem.find(c.named), std::string::npos) << r.failedItem;
+        ASSERT_EQ(t.host.messages.size(), 1u);
+        EXPECT_EQ(t.host.messages[0].rfind("Fail: ", 0), 0u) << t.host.messages[0];
+        EXPECT_NE(t.host.messages[0].find(c.named), std::string::npos) << t.host.messages[0];
+        EXPECT_TRUE(Take(t.link.settings) == before) << int(c.command);
+        EXPECT_TRUE(t.host.timerRunning);
+        EXPECT_FALSE(t.channel.IsOpen());
+    }
+}
+
+TEST(ReplyValidation, ADeviceThatStoppedAnsweringIsNoReadOk) {
+    Connected t;
+    t.channel.damage = [](const std::vector<uint8_t>&, std::vector<uint8_t>& reply) {
+        reply.clear();
+    };
+    FlowResult r = ReadSettings(t.link);
+    EXPECT_EQ(r.outcome, FlowOutcome::BadReplies);
+    for (const char* what : {"settings", "custom values", "version", "option counts",
+                             "firmware checksum 2"}) {
+        EXPECT_NE(r.failedItem.find(std::string(what) + " (no answer)"), std::string::npos)
+            << what << " in " << r.failedItem;
+    }
+    EXPECT_EQ(std::count(t.host.messages.begin(), t.host.messages.end(), "Read OK"), 0);
+}
+
+TEST(ReplyValidation, SteadyValuesTheEscCannotHoldFailTheRead) {
+    struct Case {
+        const char* what;
+        void (*change)(sim::EscProfile&);
+        const char* named;
+    };
+    const Case cases[] = {
+        {"brake code above its count", [](sim::EscProfile& p) { p.settings[4] = 12; },
+         "settings: Brake Strength"},
+        {"cut-off not one of its characters", [](sim::EscProfile& p) { p.settings[1] = 0; },
+         "settings: Voltage Cutoff"},
+        {"running mode code above a count of 3",
+         [](sim::EscProfile& p) { p.counts[3] = 3; p.settings[3] = 3; },
+         "settings: Running Mode"},
+        {"a count above the catalogue's", [](sim::EscProfile& p) { p.counts[4] = 13; },
+         "option counts"},
+        {"custom RPM above 15000",
+         [](sim::EscProfile& p) { p.custom[4] = 0x4E; p.custom[5] = 0x20; },
+         "custom values: Boost Start RPM"},
+        {"a version that is not text", [](sim::EscProfile& p) { p.version = "V4\x01"; },
+         "version"},
+    };
+    for (const Case& c : cases) {
+        sim::EscProfile bad = sim::DefaultProfile();
+        c.change(bad);
+        SimLink t(bad);
+        t.Ticks(2);
+        // Never identified either: the record stays empty and the reason is kept.
+        EXPECT_EQ(t.link.monitor.identified, 0) << c.what;
+        EXPECT_EQ(t.link.settings.optionCount[5], 0) << c.what;
+        EXPECT_NE(t.link.identifyProblem.find(c.named), std::string::npos)
+            << c.what << ": " << t.link.identifyProblem;
+        FlowResult r = ReadSettings(t.link);
+        EXPECT_EQ(r.outcome, FlowOutcome::BadReplies) << c.what;
+        EXPECT_NE(r.failedItem.find(c.named), std::string::npos) << c.what << ": " << r.failedItem;
+    }
+}
+
+TEST(ReplyValidation, IdentificationTakesOnlyRepliesThatCameRight) {
+    const Snapshot clean = CleanRead();
+    {
+        // One damaged reply: asked again within the same identification.
+        SimLink t;
+        DamageReplies(t, 216, Damage::Zeroed, 1, 1);
+        t.Ticks(1);
+        EXPECT_EQ(t.link.monitor.identified, 1);
+        EXPECT_EQ(t.link.settings.current, clean.current);
+    }
+    {
+        // Damaged until the fourth tick: no garbage in the record meanwhile, then
+        // identified with the true values.
+        SimLink t;
+        DamageReplies(t, 245, Damage::FlippedBit, 1, 3 * kMaxReplyReads);
+        t.Ticks(1);
+        EXPECT_EQ(t.link.monitor.identified, 0);
+        EXPECT_EQ(t.link.settings.custom, (std::array<uint8_t, 14>{}));
+        EXPECT_NE(t.link.identifyProblem.find("custom values"), std::string::npos);
+        t.Ticks(6);
+        EXPECT_EQ(t.link.monitor.identified, 1);
+        EXPECT_EQ(t.link.monitor.viewState, 2);
+        EXPECT_EQ(t.link.settings.custom, clean.custom);
+        EXPECT_TRUE(t.link.identifyProblem.empty());
+    }
+}
+
+// What the simulated ESC holds: settings bytes and custom bytes.
+struct Held {
+    std::array<uint8_t, 17> settings;
+    std::array<uint8_t, 14> custom;
+};
+Held HeldBy(const SimLink& t) { return {t.esc.Profile().settings, t.esc.Profile().custom}; }
+
+TEST(ReplyValidation, ASendAfterDamagedRepliesChangesOnlyWhatTheUserChanged) {
+    const Damage damages[] = {Damage::Zeroed, Damage::DroppedFirstByte, Damage::FlippedBit,
+                              Damage::InsertedByte};
+    for (uint8_t command : {uint8_t{216}, uint8_t{245}, uint8_t{211}}) {
+        for (Damage d : damages) {
+            Connected t;
+            const Held before = HeldBy(t);
+            DamageReplies(t, command, d, 1, 1);
+            ASSERT_EQ(ReadSettings(t.link).outcome, FlowOutcome::Done) << Name(d);
+            t.link.settings.edited[1] = 3;  // running mode: the user's one change
+            ASSERT_EQ(SendSettings(t.link).outcome, FlowOutcome::Done);
+            Held expected = before;
+            expected.settings[3] = 2;
+            const Held after = HeldBy(t);
+            EXPECT_EQ(after.settings, expected.settings) << int(command) << " " << Name(d);
+            EXPECT_EQ(after.custom, expected.custom) << int(command) << " " << Name(d);
+        }
+    }
+}
+
+TEST(ReplyValidation, ASendRefusesARecordWithValuesTheEscDoesNotOffer) {
+    Connected t;
+    ReadSettings(t.link);
+    const Held before = HeldBy(t);
+    t.link.settings.edited[5] = 0;  // an option the ESC reported that was not recognised
+    const size_t mark = t.channel.frames.size();
+    FlowResult r = SendSettings(t.link);
+    EXPECT_EQ(r.outcome, FlowOutcome::BadReplies);
+    EXPECT_EQ(r.failedItem, "Brake Strength");
+    EXPECT_TRUE(t.FramesSince(mark).empty());
+    EXPECT_EQ(HeldBy(t).settings, before.settings);
+}
+
+}  // namespace
+}  // namespace komba::test
