@@ -73,7 +73,10 @@ WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxT
         bool dumped = Exchange(channel, cmd::kSettings, dump17, item.dumpLength, kShortReplyMs,
                                kDumpWireLength);
         if (channel.Vanished()) return done(WriteOutcome::PortLost);
-        if (dumped && dump17[item.dumpByte] == item.code) return done(WriteOutcome::Written);
+        // A dump that answers another command (line noise, a late reply) verifies nothing.
+        if (dumped && dump17[0] == cmd::kSettings && dump17[item.dumpByte] == item.code) {
+            return done(WriteOutcome::Written);
+        }
     }
     return done(WriteOutcome::GaveUp);
 }

@@ -157,6 +157,13 @@ ReplyProblems ReadModelReplies(EscLink& link) {
     return problems;
 }
 
+ReplyFault ReadCustomValues(EscLink& link, EscSettings& held) {
+    uint8_t reply[kCustomReplyLength] = {0};
+    const ReplyFault fault = ReadReply(link.channel, CustomRequest(RecordRead::ReadCommand), reply);
+    if (fault == ReplyFault::None) held.DecodeCustom(reply);
+    return fault;
+}
+
 ReplyProblems ReadChecksums(EscLink& link) {
     ReplyProblems problems;
     ReplyBuffers& r = link.replies;

@@ -25,6 +25,9 @@ void DecodeRecord(EscLink& link);
 // shown at once, custom defaults and identifiers) and the two firmware checksum
 // words, each decoded when it counted; the check after a flash uses them.
 ReplyProblems ReadModelReplies(EscLink& link);
+// The custom values the ESC holds now, into `held` (its custom bytes only);
+// the send checks with it what the dump cannot show.
+ReplyFault ReadCustomValues(EscLink& link, EscSettings& held);
 ReplyProblems ReadChecksums(EscLink& link);
 
 }  // namespace komba

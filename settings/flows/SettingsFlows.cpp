@@ -1,6 +1,7 @@
 #include "settings/flows/SettingsFlows.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "link/ConnectionMonitor.h"
 #include "link/RecordReads.h"
@@ -86,6 +87,31 @@ int CutoffOptionOfCode(uint8_t code) {
     return 1;
 }
 
+// The dump shows an item's option, not its custom value: the custom values the
+// send carried are read back once all items are in.
+bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult& result) {
+    EscSettings held;
+    const ReplyFault fault = ReadCustomValues(link, held);
+    if (fault == ReplyFault::PortLost) {
+        result = PortLost(link);
+        result.failedItem = "custom values";
+        return false;
+    }
+    std::string differing;
+    for (int n : sent) {
+        if (fault != ReplyFault::None || held.CustomValue(n) != link.settings.CustomValue(n)) {
+            differing += std::string(differing.empty() ? "" : ", ") + FindParameter(n)->label;
+        }
+    }
+    if (differing.empty()) return true;
+    result.outcome = FlowOutcome::WriteFailed;
+    result.failedItem = differing;
+    link.host.Message("The ESC did not confirm the custom value of " + differing +
+                          ". Check the connection and send again.",
+                      "Fail");
+    return false;
+}
+
 }  // namespace
 
 bool WriteAllItems(EscLink& link, FlowResult& result) {
@@ -120,6 +146,7 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
         return false;
     };
 
+    std::vector<int> customSent;
     const WriteItem rotation = RotationItem(s);
     bool ok = write(rotation);
     if (ok) {
@@ -131,7 +158,9 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
         WriteItem item = ParameterItem(s, n);
         ok = write(item);
         if (ok) s.current[n] = n == 2 ? CutoffOptionOfCode(item.code) : item.code + 1;
+        if (ok && item.withCustom) customSent.push_back(n);
     }
+    if (ok && !customSent.empty()) ok = VerifyCustomValues(link, customSent, result);
     return ok;
 }
 

@@ -1,6 +1,9 @@
 // The read and send commands against the in-process simulated ESC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "settings/flows/SettingsFlows.h"
 #include "tests/support/LinkFixture.h"
 
@@ -131,11 +134,15 @@ TEST(SendSettings, WritesAllFifteenItemsInOrderAndVerifiesEach) {
     const std::vector<uint8_t> commands = {235, 236, 226, 229, 230, 232, 227, 228,
                                            233, 234, 239, 224, 238, 225, 237};
     Frames sent = t.FramesSince(mark);
-    ASSERT_EQ(sent.size(), 2 * commands.size());
+    // Brake strength and boost start RPM carry custom values: they are read back
+    // (twice, to agree) once all items are in.
+    ASSERT_EQ(sent.size(), 2 * commands.size() + 2);
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(sent[2 * i][0], commands[i]) << "item " << i + 1;
         EXPECT_EQ(sent[2 * i + 1], std::vector<uint8_t>{216});
     }
+    EXPECT_EQ(sent[sent.size() - 2], std::vector<uint8_t>{245});
+    EXPECT_EQ(sent.back(), std::vector<uint8_t>{245});
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{235, 0}));
     EXPECT_EQ(sent[2], (std::vector<uint8_t>{236, 47}));
     EXPECT_EQ(sent[4], (std::vector<uint8_t>{226, 2}));
@@ -162,6 +169,24 @@ TEST(SendSettings, CustomBrakeStrengthSendsTheFourByteFrame) {
     EXPECT_EQ(sent[12], (std::vector<uint8_t>{227, 11, 0x00, 0x23}));
     EXPECT_EQ(t.esc.Profile().custom[10], 0x00);
     EXPECT_EQ(t.esc.Profile().custom[11], 0x23);
+}
+
+TEST(SendSettings, ACustomValueTheEscDidNotKeepIsNoSendOk) {
+    Connected t;
+    ReadSettings(t.link);
+    t.link.settings.SetCustomFromText(5, "35%");
+    // From the brake strength write on, the ESC reports another brake custom value.
+    auto writing = std::make_shared<bool>(false);
+    t.channel.damage = [writing](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        if (frame[0] == 227) *writing = true;
+        if (*writing && frame == std::vector<uint8_t>{245} && reply.size() > 11) reply[11] = 36;
+    };
+    FlowResult r = SendSettings(t.link);
+    EXPECT_EQ(r.outcome, FlowOutcome::WriteFailed);
+    EXPECT_EQ(r.failedItem, "Brake Strength");
+    ASSERT_FALSE(t.host.messages.empty());
+    EXPECT_EQ(t.host.messages.back().rfind("Fail: ", 0), 0u);
+    EXPECT_EQ(std::count(t.host.messages.begin(), t.host.messages.end(), "Send OK"), 0);
 }
 
 TEST(SendSettings, CustomOptionWithoutTheFullCountSendsTwoBytes) {

@@ -92,9 +92,12 @@ TEST(ConfirmProgramming, MakesAllThreeExchangesAndJudgesTheThird) {
 TEST(WriteParameter, RepeatsUntilAcknowledgedAndShownThenStopsAtTheBound) {
     const WriteItem item{"Brake Strength", 227, 2, false, 0, 0, 4, 17, kShortReplyMs};
     std::vector<uint8_t> dumpShowing(17, 0);
+    dumpShowing[0] = 216;
     dumpShowing[4] = 2;
-    std::vector<uint8_t> dumpNot(17, 0);
+    std::vector<uint8_t> dumpNot = dumpShowing;
     dumpNot[4] = 5;
+    std::vector<uint8_t> notADump = dumpShowing;  // shows the value, answers another command
+    notADump[0] = 0;
     ScaledClock fast(1);
 
     struct Case {
@@ -110,6 +113,8 @@ TEST(WriteParameter, RepeatsUntilAcknowledgedAndShownThenStopsAtTheBound) {
         {"not in the dump", {{227, 2, 3}, dumpNot, {227, 2, 3}, dumpShowing},
          WriteOutcome::Written, 2},
         {"short acknowledgement", {{227, 3}, {227, 2, 3}, dumpShowing}, WriteOutcome::Written, 2},
+        {"not a dump", {{227, 2, 3}, notADump, {227, 2, 3}, dumpShowing}, WriteOutcome::Written,
+         2},
         {"never", {}, WriteOutcome::GaveUp, 5},
     };
     for (const Case& c : cases) {
@@ -126,6 +131,7 @@ TEST(WriteParameter, RepeatsUntilAcknowledgedAndShownThenStopsAtTheBound) {
 TEST(WriteParameter, CustomFrameHasFourBytesAndAFiveByteAcknowledgement) {
     const WriteItem item{"Brake Strength", 227, 11, true, 0x00, 0x23, 4, 17, kShortReplyMs};
     std::vector<uint8_t> dump(17, 0);
+    dump[0] = 216;
     dump[4] = 11;
     ScriptedChannel ch;
     ch.replies = {{227, 11, 0x00, 0x23, 0}, {227, 11, 0x00, 0x23, 3}, dump};
