@@ -34,9 +34,27 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
             std::fprintf(err, "komba: there is no database %sdb.sqlite; nothing was stored.\n",
                          assetFolder.c_str());
             return kExitFailed;
+        case UpdateOutcome::StoreFailed:
+            std::fprintf(err,
+                         "komba: only %d of %d new team setting(s) were stored in %sdb.sqlite%s%s.\n",
+                         check.StoredRecords(), check.StoredRecords() + check.FailedRecords(),
+                         assetFolder.c_str(), check.StoreFailure().empty() ? "" : ": ",
+                         check.StoreFailure().c_str());
+            return kExitFailed;
         case UpdateOutcome::FetchFailed:
-            std::fprintf(err, "komba: nothing came from %s%s%s.\n", url.c_str(),
-                         check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str());
+            if (check.FetchedBytes() == 0) {
+                std::fprintf(err, "komba: nothing came from %s%s%s.\n", url.c_str(),
+                             check.FetchStatus().empty() ? "" : ": ",
+                             check.FetchStatus().c_str());
+            } else {
+                // Part of the description is no description: nothing was changed.
+                std::fprintf(err,
+                             "komba: the fetch of %s failed after %zu bytes%s%s; nothing was "
+                             "%s.\n",
+                             url.c_str(), check.FetchedBytes(),
+                             check.FetchStatus().empty() ? "" : ": ",
+                             check.FetchStatus().c_str(), team ? "stored" : "written");
+            }
             return kExitFailed;
         case UpdateOutcome::DatabaseFailed:
             break;  // the check showed its message

@@ -242,6 +242,7 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
     set(CURLOPT_CONNECTTIMEOUT, connectTimeout_);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, stallTimeout_);
+    set(CURLOPT_TIMEOUT, totalTimeout_);
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
     set(CURLOPT_BUFFERSIZE, static_cast<long>(kChunkSize));
     set(CURLOPT_RESOLVER_START_FUNCTION, &Transfer::OnResolverStart);

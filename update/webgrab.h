@@ -99,6 +99,9 @@ public:
     // A server that does not accept within `connectSeconds`, or sends nothing for
     // `stallSeconds`, fails the fetch.
     void SetTimeouts(long connectSeconds, long stallSeconds);
+    // The whole fetch ends as failed after `seconds` (0: no limit), so that a
+    // server dripping just fast enough to pass the stall limit cannot hold it.
+    void SetTotalTimeout(long seconds) { totalTimeout_ = seconds; }
     void SetMaxBody(size_t bytes) { maxBody_ = bytes; }
 
 private:
@@ -110,6 +113,7 @@ private:
     double transferRate_ = 0;
     long connectTimeout_ = 15;
     long stallTimeout_ = 30;
+    long totalTimeout_ = 0;
     size_t maxBody_ = kDefaultMaxBody;
 };
 
