@@ -16,6 +16,12 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
     const bool team = o.target == "team";
     const UpdateOutcome outcome =
         team ? check.CheckTeamSettingUpdate() : check.CheckFirmwareUpdate();
+    // Refused entries were only traced; the user should know they were there.
+    if (check.RefusedEntries() > 0) {
+        std::fprintf(err, "komba: %d %s from the server refused (%s); --trace names them.\n",
+                     check.RefusedEntries(), team ? "team setting(s)" : "file(s)",
+                     team ? "code out of range" : "not a firmware file name");
+    }
     switch (outcome) {
         case UpdateOutcome::NothingNew:
             return kExitOk;

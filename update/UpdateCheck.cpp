@@ -79,6 +79,11 @@ void UpdateCheck::SetFetchTimeouts(long connectSeconds, long stallSeconds, long 
 
 void UpdateCheck::Trace(const std::string& line) const { host_.Trace(line); }
 
+void UpdateCheck::Refuse(const std::string& what, const std::string& text) {
+    ++refusedEntries_;
+    Trace("\n refused " + what + ": " + text + "\n");
+}
+
 UpdateOutcome UpdateCheck::CheckTeamSettingUpdate() {
     if (playClick_) playClick_();
     mode_ = UpdateMode::TeamSettings;
@@ -107,6 +112,7 @@ UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
     storedRecords_ = 0;
     failedRecords_ = 0;
     storeFailure_.clear();
+    refusedEntries_ = 0;
     RemoveStaleTemporaries();
     std::string text;
     bool fetched = false;
@@ -148,7 +154,7 @@ void UpdateCheck::CollectTeamSettings(CMarkup& xml, int highestCode) {
             const std::optional<int> code = DecimalCode(version);
             if (!code) {
                 // Stored saturated, it would make every later entry look old.
-                Trace("\n refused code: " + version + "\n");
+                Refuse("code", version);
             } else if (*code > highestCode) {
                 accepted = true;
                 record.code = version;
@@ -196,16 +202,16 @@ bool UpdateCheck::IsNewFirmwareFile(const std::string& fileName) const {
 // offers are taken. The database and the files SQLite keeps beside it are
 // refused above all: a journal written there is rolled into the team settings
 // the next time the database opens.
-bool UpdateCheck::AcceptFirmwareFile(const std::string& fileName) const {
+bool UpdateCheck::AcceptFirmwareFile(const std::string& fileName) {
     if (!IsSafeAssetFileName(fileName) || IsTeamDatabaseFileName(fileName)) {
-        Trace("\n refused file name: " + fileName + "\n");
+        Refuse("file name", fileName);
         return false;
     }
     // A pattern counts as present when any file matches it.
     if (!IsNewFirmwareFile(fileName)) return false;
     // A pattern that matches nothing would be created under its literal name.
     if (!IsImageFileName(fileName)) {
-        Trace("\n refused file name: " + fileName + "\n");
+        Refuse("file name", fileName);
         return false;
     }
     return true;

@@ -65,6 +65,8 @@ public:
     int StoredRecords() const { return storedRecords_; }
     int FailedRecords() const { return failedRecords_; }
     const std::string& StoreFailure() const { return storeFailure_; }
+    // Entries of the last check refused for their file name or code (traced).
+    int RefusedEntries() const { return refusedEntries_; }
     // Firmware files of the last check that could not be written.
     int FailedFiles() const { return failedFiles_; }
 
@@ -75,7 +77,8 @@ private:
     UpdateOutcome ConfirmTeamSettings();
     UpdateOutcome ConfirmFirmwareFiles();
     bool IsNewFirmwareFile(const std::string& fileName) const;
-    bool AcceptFirmwareFile(const std::string& fileName) const;
+    bool AcceptFirmwareFile(const std::string& fileName);
+    void Refuse(const std::string& what, const std::string& text);
     void RemoveStaleTemporaries() const;
     void Trace(const std::string& line) const;
 
@@ -98,6 +101,7 @@ private:
     int storedRecords_ = 0;
     int failedRecords_ = 0;
     std::string storeFailure_;
+    int refusedEntries_ = 0;
 };
 
 }  // namespace komba
