@@ -2,6 +2,7 @@
 
 #include "cli/CliHost.h"
 #include "cli/Commands.h"
+#include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
 #include "update/UpdateCheck.h"
 
@@ -62,6 +63,16 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
                              check.FetchStatus().c_str(), team ? "stored" : "written");
             }
             return kExitFailed;
+        case UpdateOutcome::Stopped:
+            if (team || check.WrittenFiles() == 0) {
+                std::fprintf(err, "komba: stopped; nothing was %s.\n", team ? "stored" : "written");
+            } else {
+                std::fprintf(err, "komba: stopped; %d firmware file(s) were written to %s, the "
+                                  "rest were not.\n",
+                             check.WrittenFiles(), assetFolder.c_str());
+            }
+            // The shell's convention for a program ended by a signal.
+            return StopSignal() > 0 ? 128 + StopSignal() : kExitFailed;
         case UpdateOutcome::DatabaseFailed:
             break;  // the check showed its message
     }

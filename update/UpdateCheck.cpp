@@ -9,6 +9,7 @@
 
 #include "firmware/FirmwareImage.h"
 #include "link/Host.h"
+#include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingStore.h"
 #include "update/AssetFiles.h"
@@ -120,9 +121,12 @@ UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
         CWebGrab grab([this](const std::string& line) { Trace(line); });
         grab.SetTimeouts(connectTimeout_, stallTimeout_);
         grab.SetTotalTimeout(totalTimeout_);
+        grab.SetCancel(StopRequested);
         fetched = grab.GetFile(url_, text, kUpdateAgent, nullptr);
         fetchStatus_ = grab.StatusText();
     }
+    // Nothing has been changed yet; the front end says so.
+    if (StopRequested()) return UpdateOutcome::Stopped;
     fetchedBytes_ = text.size();
     // A transfer that broke off or timed out is a failure even with part of the
     // description here: what is missing may hold every new entry, and reading
@@ -227,6 +231,10 @@ UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
         pendingTeamSettings_.clear();
         return UpdateOutcome::Declined;
     }
+    if (StopRequested()) {
+        pendingTeamSettings_.clear();
+        return UpdateOutcome::Stopped;
+    }
     TeamSettingStore store(db_, &host_, assetFolder_);
     const StoreOutcome stored = store.StorePendingTeamSettings(pendingTeamSettings_);
     pendingTeamSettings_.clear();
@@ -254,6 +262,7 @@ UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
 
 UpdateOutcome UpdateCheck::ConfirmFirmwareFiles() {
     failedFiles_ = 0;
+    writtenFiles_ = 0;
     if (pendingFirmwareFiles_.empty()) {
         host_.Message("No need to update", kFirmwareCaption);
         return UpdateOutcome::NothingNew;
@@ -269,10 +278,16 @@ UpdateOutcome UpdateCheck::ConfirmFirmwareFiles() {
         return UpdateOutcome::Declined;
     }
     for (const TeamData& file : pendingFirmwareFiles_) {
+        // Between two files is a safe point: each file is whole or absent.
+        if (StopRequested()) {
+            pendingFirmwareFiles_.clear();
+            return UpdateOutcome::Stopped;
+        }
         const std::string path = assetFolder_ + file.fileName;
         if (AssetFileFound(assetFolder_, file.fileName)) {
             Trace("\n file exist: " + path + "\n");
         } else if (WriteAssetFile(assetFolder_, file.fileName, file.fileText)) {
+            ++writtenFiles_;
             Trace("\n save file success: " + path + "\n");
         } else {
             ++failedFiles_;

@@ -36,6 +36,7 @@ enum class UpdateOutcome {
     NotStored,       // Yes, but there is no database file to store into
     Updated,         // "Update Success"
     StoreFailed,     // Yes, but records due were not stored; "Update Failed: ..." was shown
+    Stopped,         // a stop request ended the check; nothing shown, see WrittenFiles
 };
 
 class UpdateCheck {
@@ -67,8 +68,10 @@ public:
     const std::string& StoreFailure() const { return storeFailure_; }
     // Entries of the last check refused for their file name or code (traced).
     int RefusedEntries() const { return refusedEntries_; }
-    // Firmware files of the last check that could not be written.
+    // Firmware files of the last check that could not be written, and those
+    // that were.
     int FailedFiles() const { return failedFiles_; }
+    int WrittenFiles() const { return writtenFiles_; }
 
 private:
     UpdateOutcome CollectUpdates(int highestCode);
@@ -98,6 +101,7 @@ private:
     std::string fetchStatus_;
     size_t fetchedBytes_ = 0;
     int failedFiles_ = 0;
+    int writtenFiles_ = 0;
     int storedRecords_ = 0;
     int failedRecords_ = 0;
     std::string storeFailure_;

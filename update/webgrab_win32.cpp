@@ -182,6 +182,10 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
         }
         if (n == 0) break;
         // Checked between reads; one read waits at most the stall limit.
+        if (cancelled_ && cancelled_()) {
+            session.SetStatus("%s", "Stopped");
+            return false;
+        }
         if (totalTimeout_ > 0 &&
             std::chrono::steady_clock::now() - began > std::chrono::seconds(totalTimeout_)) {
             session.SetStatus("The transfer took longer than %ld seconds", totalTimeout_);

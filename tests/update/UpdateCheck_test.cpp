@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
 #include "tests/support/EscsimProcess.h"
 #include "tests/support/HttpTestServer.h"
@@ -563,6 +566,81 @@ TEST_F(UpdateCheckTest, WhatAHostileServerSendsNeverPassesForSuccess) {
             EXPECT_GT(check.FailedRecords(), 0);
             EXPECT_FALSE(check.StoreFailure().empty());
         }
+    }
+}
+
+// A stop request (Ctrl-C) ends the check at a safe point: nothing half done.
+TEST_F(UpdateCheckTest, AStopRequestEndsTheCheckWithNothingHalfDone) {
+    struct StopOnAsk : CaptionHost {
+        bool AskYesNo(const std::string& text, const std::string& caption) override {
+            RequestStop(SIGINT);
+            return CaptionHost::AskYesNo(text, caption);
+        }
+    };
+    struct ClearStop {
+        ~ClearStop() { ClearStopRequest(); }
+    };
+    HttpResponse drip;
+    drip.body = Description({Element("Firmware", FirmwareEntry("1", "drip.spg", "D"))});
+    drip.pieceSize = 1;
+    drip.pauseMs = 100;
+    struct Case {
+        const char* name;
+        UpdateMode mode;
+        bool duringFetch;  // else when the question is asked
+    };
+    const Case cases[] = {
+        {"firmware, while the description arrives", UpdateMode::FirmwareFiles, true},
+        {"team settings, while the description arrives", UpdateMode::TeamSettings, true},
+        {"firmware, at the question", UpdateMode::FirmwareFiles, false},
+        {"team settings, at the question", UpdateMode::TeamSettings, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearStop clear;
+        HttpTestServer own;  // a drip goes on after the client has gone
+        ASSERT_TRUE(own.ok());
+        if (c.duringFetch) {
+            own.Serve(kPath, drip);
+        } else {
+            HttpResponse r;
+            r.body = Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0)),
+                                  Element("Firmware", FirmwareEntry("1", "a.spg", "A")),
+                                  Element("Firmware", FirmwareEntry("1", "b.spg", "B"))});
+            own.Serve(kPath, r);
+        }
+        TempDir folder;
+        const std::string here = folder.path() + "/";
+        ASSERT_TRUE(MakeTeamDatabase(here + "db.sqlite"));
+        StopOnAsk asking;
+        CaptionHost plain;
+        CaptionHost& answers = c.duringFetch ? plain : asking;
+        answers.defaultAnswer = true;
+        CDbSQLite connection{&answers};
+        UpdateCheck check(answers, connection, here, own.Url(kPath));
+        check.SetFetchTimeouts(5, 5, 20);
+        std::thread stopper;
+        if (c.duringFetch) {
+            stopper = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                RequestStop(SIGINT);
+            });
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const UpdateOutcome outcome = c.mode == UpdateMode::TeamSettings
+                                          ? check.CheckTeamSettingUpdate()
+                                          : check.CheckFirmwareUpdate();
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (stopper.joinable()) stopper.join();
+        EXPECT_EQ(outcome, UpdateOutcome::Stopped);
+        EXPECT_LT(took, std::chrono::seconds(4));
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        EXPECT_EQ(answers.questions.size(), c.duringFetch ? 0u : 1u);
+        EXPECT_EQ(check.WrittenFiles(), 0);
+        for (const char* f : {"a.spg", "b.spg", "drip.spg", ".a.spg.part"}) {
+            EXPECT_FALSE(Exists(here + f)) << f;
+        }
+        EXPECT_EQ(StoredTeamSettings(here + "db.sqlite").size(), 0u);
     }
 }
 
