@@ -42,33 +42,33 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
                          assetFolder.c_str());
             return kExitFailed;
         case UpdateOutcome::StoreFailed:
-            std::fprintf(err,
-                         "komba: only %d of %d new team setting(s) were stored in %sdb.sqlite%s%s.\n",
-                         check.StoredRecords(), check.StoredRecords() + check.FailedRecords(),
-                         assetFolder.c_str(), check.StoreFailure().empty() ? "" : ": ",
-                         check.StoreFailure().c_str());
+            std::fprintf(
+                err, "komba: only %d of %d new team setting(s) were stored in %sdb.sqlite%s%s.\n",
+                check.StoredRecords(), check.StoredRecords() + check.FailedRecords(),
+                assetFolder.c_str(), check.StoreFailure().empty() ? "" : ": ",
+                check.StoreFailure().c_str());
             return kExitFailed;
         case UpdateOutcome::FetchFailed:
             if (check.FetchedBytes() == 0) {
                 std::fprintf(err, "komba: nothing came from %s%s%s.\n", url.c_str(),
-                             check.FetchStatus().empty() ? "" : ": ",
-                             check.FetchStatus().c_str());
+                             check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str());
             } else {
                 // Part of the description is no description: nothing was changed.
                 std::fprintf(err,
                              "komba: the fetch of %s failed after %zu bytes%s%s; nothing was "
                              "%s.\n",
                              url.c_str(), check.FetchedBytes(),
-                             check.FetchStatus().empty() ? "" : ": ",
-                             check.FetchStatus().c_str(), team ? "stored" : "written");
+                             check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str(),
+                             team ? "stored" : "written");
             }
             return kExitFailed;
         case UpdateOutcome::Stopped:
             if (team || check.WrittenFiles() == 0) {
                 std::fprintf(err, "komba: stopped; nothing was %s.\n", team ? "stored" : "written");
             } else {
-                std::fprintf(err, "komba: stopped; %d firmware file(s) were written to %s, the "
-                                  "rest were not.\n",
+                std::fprintf(err,
+                             "komba: stopped; %d firmware file(s) were written to %s, the "
+                             "rest were not.\n",
                              check.WrittenFiles(), assetFolder.c_str());
             }
             // The shell's convention for a program ended by a signal.

@@ -288,15 +288,32 @@ TEST_F(Store, CountsWhatTheFileHolds) {
     };
     const Case cases[] = {
         {"all stored", nullptr, nullptr, {"1", "2"}, 2, 0, {"1", "2"}, false},
-        {"already there is neither", "INSERT INTO TeamSetting (code) VALUES (5)", nullptr,
-         {"4", "6"}, 1, 0, {"5", "6"}, false},
-        {"a refused row", "CREATE TRIGGER refuse BEFORE INSERT ON TeamSetting WHEN NEW.code = 2 "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END", nullptr, {"1", "2", "3"}, 2, 1, {"1", "3"},
+        {"already there is neither",
+         "INSERT INTO TeamSetting (code) VALUES (5)",
+         nullptr,
+         {"4", "6"},
+         1,
+         0,
+         {"5", "6"},
+         false},
+        {"a refused row",
+         "CREATE TRIGGER refuse BEFORE INSERT ON TeamSetting WHEN NEW.code = 2 "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         nullptr,
+         {"1", "2", "3"},
+         2,
+         1,
+         {"1", "3"},
          true},
-        {"a code beyond the int range", nullptr, nullptr, {"99999999999", "7"}, 1, 1, {"7"},
+        {"a code beyond the int range", nullptr, nullptr, {"99999999999", "7"}, 1, 1, {"7"}, true},
+        {"not a database",
+         nullptr,
+         "This is not a database file, only some text.\n",
+         {"1", "2"},
+         0,
+         2,
+         {},
          true},
-        {"not a database", nullptr, "This is not a database file, only some text.\n",
-         {"1", "2"}, 0, 2, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,10 +351,17 @@ TEST_F(Store, AFailedCommitStoresNone) {
 
 TEST(TeamDatabaseNameTest, TheDatabaseAndItsCompanions) {
     const std::pair<const char*, bool> cases[] = {
-        {"db.sqlite", true},          {"db.sqlite-journal", true}, {"db.sqlite-wal", true},
-        {"db.sqlite-shm", true},      {"DB.SQLite-Journal", true}, {"db.sqlite-mj1A2B3C", true},
-        {"db.sqlite.spg", true},      {"db.sqlit", false},         {"mydb.sqlite", false},
-        {"ZR-120A_V2.3.spg", false},  {"", false},
+        {"db.sqlite", true},
+        {"db.sqlite-journal", true},
+        {"db.sqlite-wal", true},
+        {"db.sqlite-shm", true},
+        {"DB.SQLite-Journal", true},
+        {"db.sqlite-mj1A2B3C", true},
+        {"db.sqlite.spg", true},
+        {"db.sqlit", false},
+        {"mydb.sqlite", false},
+        {"ZR-120A_V2.3.spg", false},
+        {"", false},
     };
     for (const auto& [name, database] : cases) {
         EXPECT_EQ(IsTeamDatabaseFileName(name), database) << name;

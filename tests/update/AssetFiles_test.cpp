@@ -118,9 +118,8 @@ TEST(AssetFilesTest, StaleTemporariesAreRemovedAndNothingElse) {
     const std::string folder = dir.File("assets") + "/";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     PutFile(dir.File("victim"), "keep");
-    for (const char* name :
-         {".fw.spg.part", ".db.sqlite-journal.part", "fw.spg", "keep.part", ".hidden", ".part",
-          "..part"}) {
+    for (const char* name : {".fw.spg.part", ".db.sqlite-journal.part", "fw.spg", "keep.part",
+                             ".hidden", ".part", "..part"}) {
         PutFile(folder + name, "x");
     }
     ASSERT_EQ(::symlink(dir.File("victim").c_str(), (folder + ".link.spg.part").c_str()), 0);

@@ -127,9 +127,8 @@ TEST_F(KombaCheckUpdateTest, NothingToFetch) {
 // What a hostile or broken server sends never ends as a success it is not.
 TEST_F(KombaCheckUpdateTest, AHostileServerIsNeverASuccess) {
     const std::string huge = "12345678901234567890123";
-    const std::string team =
-        Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0)),
-                     Element("TeamSetting", TeamEntry("5", "Dura", 10))});
+    const std::string team = Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0)),
+                                          Element("TeamSetting", TeamEntry("5", "Dura", 10))});
     struct Case {
         const char* name;
         const char* target;
@@ -191,8 +190,8 @@ TEST_F(KombaCheckUpdateTest, AHostileServerIsNeverASuccess) {
          static_cast<long>(team.size() / 2),
          "schema",
          1,
-         {"HERE\nkomba: the fetch of ", " failed after " + std::to_string(team.size() / 2) +
-                                             " bytes: ",
+         {"HERE\nkomba: the fetch of ",
+          " failed after " + std::to_string(team.size() / 2) + " bytes: ",
           "; nothing was stored.\n"},
          {},
          {}},

@@ -392,16 +392,16 @@ TEST_F(UpdateCheckTest, WhatAHostileServerSendsNeverPassesForSuccess) {
     struct Case {
         const char* name;
         UpdateMode mode;
-        std::string description;       // served as is, unless `response` is given
-        const HttpResponse* response;  //
-        std::string database;          // "schema", "" (none), or the file's text
-        std::string sql;               // run on the schema database first
+        std::string description;            // served as is, unless `response` is given
+        const HttpResponse* response;       //
+        std::string database;               // "schema", "" (none), or the file's text
+        std::string sql;                    // run on the schema database first
         std::vector<std::string> existing;  // files in the asset folder before
         UpdateOutcome outcome;
         std::string lastMessage;
-        std::vector<std::string> traces;      // each among the trace lines
-        std::vector<std::string> absent;      // files that must not be there after
-        std::vector<std::string> present;     // files that must still be there
+        std::vector<std::string> traces;       // each among the trace lines
+        std::vector<std::string> absent;       // files that must not be there after
+        std::vector<std::string> present;      // files that must still be there
         std::vector<std::string> storedCodes;  // with a schema database
     };
     const Case cases[] = {
