@@ -2,6 +2,7 @@
 
 #include "cli/CliHost.h"
 #include "cli/Commands.h"
+#include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
 #include "update/UpdateCheck.h"
 
@@ -16,6 +17,12 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
     const bool team = o.target == "team";
     const UpdateOutcome outcome =
         team ? check.CheckTeamSettingUpdate() : check.CheckFirmwareUpdate();
+    // Refused entries were only traced; the user should know they were there.
+    if (check.RefusedEntries() > 0) {
+        std::fprintf(err, "komba: %d %s from the server refused (%s); --trace names them.\n",
+                     check.RefusedEntries(), team ? "team setting(s)" : "file(s)",
+                     team ? "code out of range" : "not a firmware file name");
+    }
     switch (outcome) {
         case UpdateOutcome::NothingNew:
             return kExitOk;
@@ -34,10 +41,38 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
             std::fprintf(err, "komba: there is no database %sdb.sqlite; nothing was stored.\n",
                          assetFolder.c_str());
             return kExitFailed;
-        case UpdateOutcome::FetchFailed:
-            std::fprintf(err, "komba: nothing came from %s%s%s.\n", url.c_str(),
-                         check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str());
+        case UpdateOutcome::StoreFailed:
+            std::fprintf(
+                err, "komba: only %d of %d new team setting(s) were stored in %sdb.sqlite%s%s.\n",
+                check.StoredRecords(), check.StoredRecords() + check.FailedRecords(),
+                assetFolder.c_str(), check.StoreFailure().empty() ? "" : ": ",
+                check.StoreFailure().c_str());
             return kExitFailed;
+        case UpdateOutcome::FetchFailed:
+            if (check.FetchedBytes() == 0) {
+                std::fprintf(err, "komba: nothing came from %s%s%s.\n", url.c_str(),
+                             check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str());
+            } else {
+                // Part of the description is no description: nothing was changed.
+                std::fprintf(err,
+                             "komba: the fetch of %s failed after %zu bytes%s%s; nothing was "
+                             "%s.\n",
+                             url.c_str(), check.FetchedBytes(),
+                             check.FetchStatus().empty() ? "" : ": ", check.FetchStatus().c_str(),
+                             team ? "stored" : "written");
+            }
+            return kExitFailed;
+        case UpdateOutcome::Stopped:
+            if (team || check.WrittenFiles() == 0) {
+                std::fprintf(err, "komba: stopped; nothing was %s.\n", team ? "stored" : "written");
+            } else {
+                std::fprintf(err,
+                             "komba: stopped; %d firmware file(s) were written to %s, the "
+                             "rest were not.\n",
+                             check.WrittenFiles(), assetFolder.c_str());
+            }
+            // The shell's convention for a program ended by a signal.
+            return StopSignal() > 0 ? 128 + StopSignal() : kExitFailed;
         case UpdateOutcome::DatabaseFailed:
             break;  // the check showed its message
     }

@@ -59,4 +59,10 @@ std::array<std::optional<std::string>, kBundleSlots> SplitBundle(const std::stri
 // The names under which the bundle's slots 0..5 are offered.
 extern const char* const kBundleSlotNames[6];
 
+// The folder pattern the chooser lists images and the bundle under.
+extern const char* const kImageFilePattern;
+// True for a plain file name that pattern lists (an image or the bundle). A
+// name holding a wildcard is a pattern itself, not a file's name.
+bool IsImageFileName(const std::string& name);
+
 }  // namespace komba

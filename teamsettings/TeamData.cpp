@@ -12,7 +12,10 @@ int DriverIndex(const std::string& name) {
     return 0;
 }
 
-int DecimalValue(const std::string& text) {
+namespace {
+
+// The value with its sign, stopped once it is past the int range on either side.
+long long DecimalDigits(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     bool negative = false;
@@ -20,11 +23,24 @@ int DecimalValue(const std::string& text) {
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX) break;  // saturates below; more digits change nothing
+        // Beyond INT_MIN's magnitude more digits change nothing: it saturates.
+        if (value > -static_cast<long long>(INT_MIN)) break;
     }
-    if (negative) value = -value;
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+int DecimalValue(const std::string& text) {
+    const long long value = DecimalDigits(text);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::optional<int> DecimalCode(const std::string& text) {
+    const long long value = DecimalDigits(text);
+    if (value > INT_MAX || value < INT_MIN) return std::nullopt;
     return static_cast<int>(value);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // One entry of the update description: a team setting or a firmware file.
+#include <optional>
 #include <string>
 
 namespace komba {
@@ -38,5 +39,10 @@ int DriverIndex(const std::string& name);
 // sign, digits up to the first other character; 0 without digits. Values
 // beyond the int range saturate.
 int DecimalValue(const std::string& text);
+
+// A team setting's code as DecimalValue reads it; empty when its digits go
+// beyond the int range, where DecimalValue would saturate: a saturated code
+// stored once would rank above every later one.
+std::optional<int> DecimalCode(const std::string& text);
 
 }  // namespace komba

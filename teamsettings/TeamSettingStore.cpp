@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "link/Host.h"
@@ -91,12 +92,25 @@ bool BindValues(CSqlStatement& statement,
 
 }  // namespace
 
+const char* const kTeamDatabaseName = "db.sqlite";
+
+bool IsTeamDatabaseFileName(const std::string& name) {
+    // Every companion starts with the database's own name; letter case is
+    // compared loosely because Windows file names ignore it.
+    const std::string base = kTeamDatabaseName;
+    if (name.size() < base.size()) return false;
+    for (size_t i = 0; i < base.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != base[i]) return false;
+    }
+    return true;
+}
+
 TeamSettingStore::TeamSettingStore(CDbSQLite& db, Host* host, std::string assetFolder)
     : db_(db), host_(host), assetFolder_(std::move(assetFolder)) {
     if (!assetFolder_.empty() && assetFolder_.back() != '/') assetFolder_ += '/';
 }
 
-std::string TeamSettingStore::DatabasePath() const { return assetFolder_ + "db.sqlite"; }
+std::string TeamSettingStore::DatabasePath() const { return assetFolder_ + kTeamDatabaseName; }
 
 void TeamSettingStore::Trace(const std::string& line) const {
     if (host_ != nullptr) host_->Trace(line);
@@ -156,19 +170,29 @@ bool TeamSettingStore::Insert(const TeamData& record, int code) {
     return saved;
 }
 
-void TeamSettingStore::FinishTransaction() {
+void TeamSettingStore::NoteFailure(const std::string& text) {
+    if (failureText_.empty()) failureText_ = text;
+}
+
+// True when the transaction's rows are in the file.
+bool TeamSettingStore::FinishTransaction() {
     // An I/O failure may already have made SQLite roll everything back.
     if (!db_.InTransaction()) {
         Trace("\ntransaction rolled back: " + db_.LastErrorText() + "\n");
-        return;
+        return false;
     }
-    if (db_.CommitTransaction()) return;
+    if (db_.CommitTransaction()) return true;
     // The failed commit has shown its box; leave the file as it was.
+    NoteFailure(db_.LastErrorText());
     Trace("\ncommit FAILURE " + db_.LastErrorText() + "\n");
     db_.RollbackTransaction();
+    return false;
 }
 
 StoreOutcome TeamSettingStore::StorePendingTeamSettings(const std::vector<TeamData>& pending) {
+    storedCount_ = 0;
+    failedCount_ = 0;
+    failureText_.clear();
     if (!TestForDatabase()) return StoreOutcome::NoDatabase;
     if (!OpenDatabase()) return StoreOutcome::OpenFailed;
     if (pending.empty()) return StoreOutcome::Done;
@@ -179,16 +203,45 @@ StoreOutcome TeamSettingStore::StorePendingTeamSettings(const std::vector<TeamDa
     // time, seconds for a long list. A row that fails is undone alone and the
     // others stay; should begin fail, the rows commit one by one.
     const bool transaction = db_.BeginTransaction();
+    bool inTransaction = transaction;
+    int uncommitted = 0;  // inserted inside the open transaction
     for (const TeamData& record : pending) {
-        const int code = DecimalValue(record.code);
-        if (highest >= code) {
-            Trace("\n " + std::to_string(code) + " already in DB " + std::to_string(highest) +
+        const std::optional<int> code = DecimalCode(record.code);
+        if (!code) {
+            // Saturated, it would rank above every code published later.
+            Trace("\n refused code: " + record.code + "\n");
+            NoteFailure("code " + record.code + " is out of range");
+            ++failedCount_;
+            continue;
+        }
+        if (highest >= *code) {
+            Trace("\n " + std::to_string(*code) + " already in DB " + std::to_string(highest) +
                   "\n");
             continue;
         }
-        Insert(record, code);
+        const bool saved = Insert(record, *code);
+        if (!saved) NoteFailure(db_.LastErrorText());
+        if (inTransaction && !db_.InTransaction()) {
+            // SQLite undid the whole transaction; later rows commit one by one.
+            failedCount_ += uncommitted;
+            uncommitted = 0;
+            inTransaction = false;
+        }
+        if (!saved) {
+            ++failedCount_;
+        } else if (inTransaction) {
+            ++uncommitted;
+        } else {
+            ++storedCount_;
+        }
     }
-    if (transaction) FinishTransaction();
+    if (transaction) {
+        if (FinishTransaction() && inTransaction) {
+            storedCount_ += uncommitted;
+        } else {
+            failedCount_ += uncommitted;
+        }
+    }
     return StoreOutcome::Done;
 }
 

@@ -12,10 +12,17 @@ namespace komba {
 class CDbSQLite;
 class Host;
 
+// The database's file name in the asset folder.
+extern const char* const kTeamDatabaseName;
+// True for the database's name and the names of the files SQLite keeps beside
+// it ("-journal", "-wal", "-shm", ...), in any letter case: a file planted
+// under such a name is taken into the database when it is next opened.
+bool IsTeamDatabaseFileName(const std::string& name);
+
 enum class StoreOutcome {
     NoDatabase,  // no db.sqlite: nothing stored, nothing shown
     OpenFailed,  // the file would not open; the user has been told
-    Done,        // opened; every record was tried
+    Done,        // opened; every record was tried (see StoredCount, FailedCount)
 };
 
 class TeamSettingStore {
@@ -35,18 +42,30 @@ public:
     // the first insert. The list is the caller's to empty.
     StoreOutcome StorePendingTeamSettings(const std::vector<TeamData>& pending);
 
+    // Of the last StorePendingTeamSettings: the records now in the file, and
+    // those that were due but are not (refused, failed, or rolled back with
+    // their transaction). Records already stored count in neither.
+    int StoredCount() const { return storedCount_; }
+    int FailedCount() const { return failedCount_; }
+    // SQLite's text for the first failure of the last store; empty without one.
+    const std::string& FailureText() const { return failureText_; }
+
 private:
     bool TestForDatabase();
     bool OpenDatabase();
     std::vector<int> ReadStoredCodes();
     bool Insert(const TeamData& record, int code);
-    void FinishTransaction();
+    bool FinishTransaction();
+    void NoteFailure(const std::string& text);
     void Trace(const std::string& line) const;
 
     CDbSQLite& db_;
     Host* host_;
     std::string assetFolder_;
     bool databasePresent_ = false;
+    int storedCount_ = 0;
+    int failedCount_ = 0;
+    std::string failureText_;
 };
 
 }  // namespace komba

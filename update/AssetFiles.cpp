@@ -72,14 +72,6 @@ bool WriteAll(int fd, const std::string& content) {
 
 }  // namespace
 
-bool IsSafeAssetFileName(const std::string& name) {
-    if (name.empty() || name[0] == '.' || name.find("..") != std::string::npos) return false;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-    }
-    return true;
-}
-
 bool AssetFileFound(const std::string& folder, const std::string& name) {
     if (name.find_first_of("*?") == std::string::npos) {
         struct stat st {};
@@ -99,7 +91,7 @@ bool AssetFileFound(const std::string& folder, const std::string& name) {
 bool WriteAssetFile(const std::string& folder, const std::string& name,
                     const std::string& content) {
     const std::string path = folder + name;
-    const std::string temporary = folder + "." + name + ".part";
+    const std::string temporary = folder + AssetTemporaryName(name);
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return false;
     const bool written = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
@@ -108,6 +100,21 @@ bool WriteAssetFile(const std::string& folder, const std::string& name,
         return false;
     }
     return true;
+}
+
+std::vector<std::string> RemoveStaleAssetTemporaries(const std::string& folder) {
+    std::vector<std::string> removed;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return removed;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (!IsAssetTemporaryName(name)) continue;
+        struct stat st {};
+        // A link is removed itself, never what it points to; a folder stays.
+        if (::lstat((folder + name).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (::unlink((folder + name).c_str()) == 0) removed.push_back(name);
+    }
+    return removed;
 }
 
 }  // namespace komba

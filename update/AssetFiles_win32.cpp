@@ -55,14 +55,6 @@ bool WriteAll(HANDLE file, const std::string& content) {
 
 }  // namespace
 
-bool IsSafeAssetFileName(const std::string& name) {
-    if (name.empty() || name[0] == '.' || name.find("..") != std::string::npos) return false;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-    }
-    return true;
-}
-
 bool AssetFileFound(const std::string& folder, const std::string& name) {
     // The system's own wildcard search; a plain name finds itself.
     WIN32_FIND_DATAA found{};
@@ -78,7 +70,7 @@ bool AssetFileFound(const std::string& folder, const std::string& name) {
 bool WriteAssetFile(const std::string& folder, const std::string& name,
                     const std::string& content) {
     const std::string path = folder + name;
-    const std::string temporary = folder + "." + name + ".part";
+    const std::string temporary = folder + AssetTemporaryName(name);
     Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return false;
@@ -91,6 +83,20 @@ bool WriteAssetFile(const std::string& folder, const std::string& name,
         return false;
     }
     return true;
+}
+
+std::vector<std::string> RemoveStaleAssetTemporaries(const std::string& folder) {
+    std::vector<std::string> removed;
+    WIN32_FIND_DATAA found{};
+    FindHandle search(FindFirstFileA((folder + "*").c_str(), &found));
+    if (search.get() == INVALID_HANDLE_VALUE) return removed;
+    do {
+        const std::string name = found.cFileName;
+        if (!IsAssetTemporaryName(name)) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        if (DeleteFileA((folder + name).c_str())) removed.push_back(name);
+    } while (FindNextFileA(search.get(), &found));
+    return removed;
 }
 
 }  // namespace komba

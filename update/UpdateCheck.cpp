@@ -7,7 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "firmware/FirmwareImage.h"
 #include "link/Host.h"
+#include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingStore.h"
 #include "update/AssetFiles.h"
@@ -70,12 +72,18 @@ std::string UpdateDescriptionUrl(const std::string& host) {
 UpdateCheck::UpdateCheck(Host& host, CDbSQLite& db, std::string assetFolder, std::string url)
     : host_(host), db_(db), assetFolder_(std::move(assetFolder)), url_(std::move(url)) {}
 
-void UpdateCheck::SetFetchTimeouts(long connectSeconds, long stallSeconds) {
+void UpdateCheck::SetFetchTimeouts(long connectSeconds, long stallSeconds, long totalSeconds) {
     connectTimeout_ = connectSeconds;
     stallTimeout_ = stallSeconds;
+    totalTimeout_ = totalSeconds;
 }
 
 void UpdateCheck::Trace(const std::string& line) const { host_.Trace(line); }
+
+void UpdateCheck::Refuse(const std::string& what, const std::string& text) {
+    ++refusedEntries_;
+    Trace("\n refused " + what + ": " + text + "\n");
+}
 
 UpdateOutcome UpdateCheck::CheckTeamSettingUpdate() {
     if (playClick_) playClick_();
@@ -93,16 +101,37 @@ UpdateOutcome UpdateCheck::CheckFirmwareUpdate() {
     return CollectUpdates(-1);
 }
 
+// A write killed between creating its temporary file and renaming it leaves
+// that file behind; whichever check runs next clears it away.
+void UpdateCheck::RemoveStaleTemporaries() const {
+    for (const std::string& name : RemoveStaleAssetTemporaries(assetFolder_)) {
+        Trace("\n removed stale file: " + assetFolder_ + name + "\n");
+    }
+}
+
 UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
+    storedRecords_ = 0;
+    failedRecords_ = 0;
+    storeFailure_.clear();
+    refusedEntries_ = 0;
+    RemoveStaleTemporaries();
     std::string text;
+    bool fetched = false;
     {
         CWebGrab grab([this](const std::string& line) { Trace(line); });
         grab.SetTimeouts(connectTimeout_, stallTimeout_);
-        // A transfer that broke off goes on with what arrived.
-        grab.GetFile(url_, text, kUpdateAgent, nullptr);
+        grab.SetTotalTimeout(totalTimeout_);
+        grab.SetCancel(StopRequested);
+        fetched = grab.GetFile(url_, text, kUpdateAgent, nullptr);
         fetchStatus_ = grab.StatusText();
     }
-    if (text.empty()) {
+    // Nothing has been changed yet; the front end says so.
+    if (StopRequested()) return UpdateOutcome::Stopped;
+    fetchedBytes_ = text.size();
+    // A transfer that broke off or timed out is a failure even with part of the
+    // description here: what is missing may hold every new entry, and reading
+    // the rest as "nothing new" would report a failure as success.
+    if (!fetched || text.empty()) {
         host_.Message("HERE", "");
         return UpdateOutcome::FetchFailed;
     }
@@ -126,7 +155,11 @@ void UpdateCheck::CollectTeamSettings(CMarkup& xml, int highestCode) {
         bool accepted = false;
         if (xml.FindChildElement("Version")) {
             const std::string version = xml.GetChildData();
-            if (DecimalValue(version) > highestCode) {
+            const std::optional<int> code = DecimalCode(version);
+            if (!code) {
+                // Stored saturated, it would make every later entry look old.
+                Refuse("code", version);
+            } else if (*code > highestCode) {
                 accepted = true;
                 record.code = version;
             }
@@ -155,13 +188,7 @@ void UpdateCheck::CollectFirmwareFiles(CMarkup& xml) {
         if (xml.FindChildElement("Filesize")) record.fileSize = xml.GetChildData();
         if (xml.FindChildElement("Filename")) {
             record.fileName = xml.GetChildData();
-            // The server names the file we write: it must stay a plain name in
-            // the asset folder.
-            if (!IsSafeAssetFileName(record.fileName)) {
-                Trace("\n refused file name: " + record.fileName + "\n");
-            } else {
-                accepted = IsNewFirmwareFile(record.fileName);
-            }
+            accepted = AcceptFirmwareFile(record.fileName);
         }
         if (accepted) {
             if (xml.FindChildElement("txt")) record.fileText = xml.GetChildData();
@@ -175,6 +202,25 @@ bool UpdateCheck::IsNewFirmwareFile(const std::string& fileName) const {
     return !AssetFileFound(assetFolder_, fileName);
 }
 
+// The server names the files we write, so only names the firmware chooser
+// offers are taken. The database and the files SQLite keeps beside it are
+// refused above all: a journal written there is rolled into the team settings
+// the next time the database opens.
+bool UpdateCheck::AcceptFirmwareFile(const std::string& fileName) {
+    if (!IsSafeAssetFileName(fileName) || IsTeamDatabaseFileName(fileName)) {
+        Refuse("file name", fileName);
+        return false;
+    }
+    // A pattern counts as present when any file matches it.
+    if (!IsNewFirmwareFile(fileName)) return false;
+    // A pattern that matches nothing would be created under its literal name.
+    if (!IsImageFileName(fileName)) {
+        Refuse("file name", fileName);
+        return false;
+    }
+    return true;
+}
+
 UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
     if (pendingTeamSettings_.empty()) {
         host_.Message("No need to update", kTeamCaption);
@@ -185,11 +231,25 @@ UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
         pendingTeamSettings_.clear();
         return UpdateOutcome::Declined;
     }
+    if (StopRequested()) {
+        pendingTeamSettings_.clear();
+        return UpdateOutcome::Stopped;
+    }
     TeamSettingStore store(db_, &host_, assetFolder_);
     const StoreOutcome stored = store.StorePendingTeamSettings(pendingTeamSettings_);
     pendingTeamSettings_.clear();
+    storedRecords_ = store.StoredCount();
+    failedRecords_ = store.FailedCount();
+    storeFailure_ = store.FailureText();
     switch (stored) {
         case StoreOutcome::Done:
+            if (failedRecords_ > 0) {
+                host_.Message("Update Failed: " + std::to_string(storedRecords_) + " of " +
+                                  std::to_string(storedRecords_ + failedRecords_) +
+                                  " new Record(s) stored",
+                              "Check Update TeamSetting");
+                return UpdateOutcome::StoreFailed;
+            }
             host_.Message("Update Success", "Check Update TeamSetting");
             return UpdateOutcome::Updated;
         case StoreOutcome::OpenFailed:
@@ -202,6 +262,7 @@ UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
 
 UpdateOutcome UpdateCheck::ConfirmFirmwareFiles() {
     failedFiles_ = 0;
+    writtenFiles_ = 0;
     if (pendingFirmwareFiles_.empty()) {
         host_.Message("No need to update", kFirmwareCaption);
         return UpdateOutcome::NothingNew;
@@ -217,10 +278,16 @@ UpdateOutcome UpdateCheck::ConfirmFirmwareFiles() {
         return UpdateOutcome::Declined;
     }
     for (const TeamData& file : pendingFirmwareFiles_) {
+        // Between two files is a safe point: each file is whole or absent.
+        if (StopRequested()) {
+            pendingFirmwareFiles_.clear();
+            return UpdateOutcome::Stopped;
+        }
         const std::string path = assetFolder_ + file.fileName;
         if (AssetFileFound(assetFolder_, file.fileName)) {
             Trace("\n file exist: " + path + "\n");
         } else if (WriteAssetFile(assetFolder_, file.fileName, file.fileText)) {
+            ++writtenFiles_;
             Trace("\n save file success: " + path + "\n");
         } else {
             ++failedFiles_;

@@ -2,6 +2,7 @@
 // The two update checks: fetch the update description, collect the team
 // settings newer than the stored ones or the firmware files the asset folder
 // lacks, ask the user, then store or write them.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,12 +29,14 @@ std::string UpdateDescriptionUrl(const std::string& host);
 enum class UpdateMode { TeamSettings, FirmwareFiles };
 
 enum class UpdateOutcome {
-    FetchFailed,     // nothing arrived; "HERE" was shown
+    FetchFailed,     // the fetch failed or nothing arrived; "HERE" was shown
     DatabaseFailed,  // the database would not open; its message was shown
     NothingNew,      // "No need to update"
     Declined,        // the question was answered No
     NotStored,       // Yes, but there is no database file to store into
     Updated,         // "Update Success"
+    StoreFailed,     // Yes, but records due were not stored; "Update Failed: ..." was shown
+    Stopped,         // a stop request ended the check; nothing shown, see WrittenFiles
 };
 
 class UpdateCheck {
@@ -43,8 +46,9 @@ public:
 
     // The window's click sound; may stay empty.
     void SetClickSound(std::function<void()> playClick) { playClick_ = std::move(playClick); }
-    // Fetch limits, for tests that must not wait long.
-    void SetFetchTimeouts(long connectSeconds, long stallSeconds);
+    // Fetch limits, for tests that must not wait long: connecting, a stalled
+    // transfer, and the whole fetch.
+    void SetFetchTimeouts(long connectSeconds, long stallSeconds, long totalSeconds = 120);
 
     UpdateOutcome CheckTeamSettingUpdate();
     UpdateOutcome CheckFirmwareUpdate();
@@ -55,8 +59,19 @@ public:
     const std::vector<TeamData>& PendingFirmwareFiles() const { return pendingFirmwareFiles_; }
     // The downloader's last status text: why a fetch failed.
     const std::string& FetchStatus() const { return fetchStatus_; }
-    // Firmware files of the last check that could not be written.
+    // Bytes of the description that arrived in the last fetch, also a failed one.
+    size_t FetchedBytes() const { return fetchedBytes_; }
+    // Team settings of the last store: in the file, and due but not stored, with
+    // SQLite's reason for the first failure.
+    int StoredRecords() const { return storedRecords_; }
+    int FailedRecords() const { return failedRecords_; }
+    const std::string& StoreFailure() const { return storeFailure_; }
+    // Entries of the last check refused for their file name or code (traced).
+    int RefusedEntries() const { return refusedEntries_; }
+    // Firmware files of the last check that could not be written, and those
+    // that were.
     int FailedFiles() const { return failedFiles_; }
+    int WrittenFiles() const { return writtenFiles_; }
 
 private:
     UpdateOutcome CollectUpdates(int highestCode);
@@ -65,6 +80,9 @@ private:
     UpdateOutcome ConfirmTeamSettings();
     UpdateOutcome ConfirmFirmwareFiles();
     bool IsNewFirmwareFile(const std::string& fileName) const;
+    bool AcceptFirmwareFile(const std::string& fileName);
+    void Refuse(const std::string& what, const std::string& text);
+    void RemoveStaleTemporaries() const;
     void Trace(const std::string& line) const;
 
     Host& host_;
@@ -74,13 +92,20 @@ private:
     std::function<void()> playClick_;
     long connectTimeout_ = 15;
     long stallTimeout_ = 30;
+    long totalTimeout_ = 120;
 
     UpdateMode mode_ = UpdateMode::TeamSettings;
     int totalSize_ = 0;
     std::vector<TeamData> pendingTeamSettings_;
     std::vector<TeamData> pendingFirmwareFiles_;
     std::string fetchStatus_;
+    size_t fetchedBytes_ = 0;
     int failedFiles_ = 0;
+    int writtenFiles_ = 0;
+    int storedRecords_ = 0;
+    int failedRecords_ = 0;
+    std::string storeFailure_;
+    int refusedEntries_ = 0;
 };
 
 }  // namespace komba

@@ -157,6 +157,13 @@ struct CWebGrab::Transfer {
         return n;
     }
 
+    static int OnTransferInfo(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        auto* t = static_cast<Transfer*>(self);
+        if (!t->grab.cancelled_ || !t->grab.cancelled_()) return 0;
+        t->stopped = true;
+        return 1;  // aborts the transfer
+    }
+
     void Progress() {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -178,6 +185,7 @@ struct CWebGrab::Transfer {
     bool connected = false;
     bool inHeaders = false;
     bool tooLarge = false;
+    bool stopped = false;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -242,6 +250,7 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
     set(CURLOPT_CONNECTTIMEOUT, connectTimeout_);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, stallTimeout_);
+    set(CURLOPT_TIMEOUT, totalTimeout_);
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody_));
     set(CURLOPT_BUFFERSIZE, static_cast<long>(kChunkSize));
     set(CURLOPT_RESOLVER_START_FUNCTION, &Transfer::OnResolverStart);
@@ -256,6 +265,11 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
     set(CURLOPT_HEADERDATA, &t);
     set(CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     set(CURLOPT_WRITEDATA, &t);
+    if (cancelled_) {
+        set(CURLOPT_XFERINFOFUNCTION, &Transfer::OnTransferInfo);
+        set(CURLOPT_XFERINFODATA, &t);
+        set(CURLOPT_NOPROGRESS, 0L);
+    }
     if (rc == CURLE_OK) rc = curl_easy_perform(h);
 
     const uint32_t words[2] = {rc == CURLE_OK ? 1u : 0u, static_cast<uint32_t>(rc)};
@@ -269,7 +283,9 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
         return true;
     }
     std::string message;
-    if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (t.stopped) {
+        message = "Stopped";
+    } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         output.clear();
         output.shrink_to_fit();
         message = "The response is larger than " + std::to_string(maxBody_) + " bytes";

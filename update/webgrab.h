@@ -99,6 +99,12 @@ public:
     // A server that does not accept within `connectSeconds`, or sends nothing for
     // `stallSeconds`, fails the fetch.
     void SetTimeouts(long connectSeconds, long stallSeconds);
+    // The whole fetch ends as failed after `seconds` (0: no limit), so that a
+    // server dripping just fast enough to pass the stall limit cannot hold it.
+    void SetTotalTimeout(long seconds) { totalTimeout_ = seconds; }
+    // Asked while the fetch runs (at least once a second); true ends it as
+    // failed with the status "Stopped".
+    void SetCancel(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
     void SetMaxBody(size_t bytes) { maxBody_ = bytes; }
 
 private:
@@ -110,6 +116,8 @@ private:
     double transferRate_ = 0;
     long connectTimeout_ = 15;
     long stallTimeout_ = 30;
+    long totalTimeout_ = 0;
+    std::function<bool()> cancelled_;
     size_t maxBody_ = kDefaultMaxBody;
 };
 

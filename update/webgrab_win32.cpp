@@ -162,6 +162,7 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
     InternetSetOptionA(session.internet.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &stallMs,
                        sizeof stallMs);
 
+    const auto began = std::chrono::steady_clock::now();
     InetHandle request(InternetOpenUrlA(
         session.internet.get(), url.c_str(), nullptr, 0,
         INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE,
@@ -180,6 +181,16 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
             return false;
         }
         if (n == 0) break;
+        // Checked between reads; one read waits at most the stall limit.
+        if (cancelled_ && cancelled_()) {
+            session.SetStatus("%s", "Stopped");
+            return false;
+        }
+        if (totalTimeout_ > 0 &&
+            std::chrono::steady_clock::now() - began > std::chrono::seconds(totalTimeout_)) {
+            session.SetStatus("The transfer took longer than %ld seconds", totalTimeout_);
+            return false;
+        }
         if (n > maxBody_ - output.size()) {
             output.clear();
             output.shrink_to_fit();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
+#include <utility>
 
 namespace komba {
 namespace {
@@ -38,6 +40,24 @@ TEST(DecimalValue, LeadingNumberOfAText) {
                  {"99999999999999999999999", INT_MAX},
                  {"-99999999999", INT_MIN}};
     for (const auto& c : cases) EXPECT_EQ(DecimalValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+// A code is its decimal value, or nothing where that value would saturate.
+TEST(TeamDataTest, CodeOutsideTheIntRangeHasNoValue) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"12", 12},
+        {"12abc", 12},
+        {"", 0},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"21474836470", std::nullopt},
+        {"-21474836480", std::nullopt},
+        {"12345678901234567890123", std::nullopt},
+        {"000000000000000000000042", 42},
+    };
+    for (const auto& [text, code] : cases) EXPECT_EQ(DecimalCode(text), code) << '"' << text << '"';
 }
 
 }  // namespace

@@ -275,6 +275,99 @@ TEST_F(Store, FileThatWillNotOpenEndsTheCommand) {
     EXPECT_EQ(host.messages, (Texts{message, message}));
 }
 
+// What a store reports as stored must be what the file holds afterwards.
+TEST_F(Store, CountsWhatTheFileHolds) {
+    struct Case {
+        const char* name;
+        const char* sql;       // run on the schema database first, or
+        const char* contents;  // written over it
+        Texts pending;
+        int stored, failed;
+        Texts codes;  // in the file afterwards
+        bool failureText;
+    };
+    const Case cases[] = {
+        {"all stored", nullptr, nullptr, {"1", "2"}, 2, 0, {"1", "2"}, false},
+        {"already there is neither",
+         "INSERT INTO TeamSetting (code) VALUES (5)",
+         nullptr,
+         {"4", "6"},
+         1,
+         0,
+         {"5", "6"},
+         false},
+        {"a refused row",
+         "CREATE TRIGGER refuse BEFORE INSERT ON TeamSetting WHEN NEW.code = 2 "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         nullptr,
+         {"1", "2", "3"},
+         2,
+         1,
+         {"1", "3"},
+         true},
+        {"a code beyond the int range", nullptr, nullptr, {"99999999999", "7"}, 1, 1, {"7"}, true},
+        {"not a database",
+         nullptr,
+         "This is not a database file, only some text.\n",
+         {"1", "2"},
+         0,
+         2,
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::remove(DbPath().c_str()), 0);
+        if (c.contents != nullptr) {
+            test::WriteWholeFile(DbPath(), c.contents);
+        } else {
+            ASSERT_TRUE(test::CreateFromSchema(DbPath()));
+            if (c.sql != nullptr) {
+                ASSERT_TRUE(Query(DbPath(), c.sql).empty());
+            }
+        }
+        EXPECT_EQ(store.StorePendingTeamSettings(Records(c.pending)), StoreOutcome::Done);
+        EXPECT_EQ(store.StoredCount(), c.stored);
+        EXPECT_EQ(store.FailedCount(), c.failed);
+        EXPECT_EQ(!store.FailureText().empty(), c.failureText) << store.FailureText();
+        if (c.contents == nullptr) {
+            EXPECT_EQ(StoredCodes(), c.codes);
+        }
+    }
+}
+
+TEST_F(Store, AFailedCommitStoresNone) {
+    StoreRaw({"1"});
+    CDbSQLite reader;
+    ASSERT_TRUE(reader.Open(DbPath()));
+    auto reading = reader.Statement("SELECT * FROM TeamSetting");
+    ASSERT_TRUE(reading->NextRow());
+    EXPECT_EQ(store.StorePendingTeamSettings(Records({"2", "3"})), StoreOutcome::Done);
+    reading.reset();
+    EXPECT_EQ(store.StoredCount(), 0);
+    EXPECT_EQ(store.FailedCount(), 2);
+    EXPECT_EQ(StoredCodes(), Texts{"1"});
+}
+
+TEST(TeamDatabaseNameTest, TheDatabaseAndItsCompanions) {
+    const std::pair<const char*, bool> cases[] = {
+        {"db.sqlite", true},
+        {"db.sqlite-journal", true},
+        {"db.sqlite-wal", true},
+        {"db.sqlite-shm", true},
+        {"DB.SQLite-Journal", true},
+        {"db.sqlite-mj1A2B3C", true},
+        {"db.sqlite.spg", true},
+        {"db.sqlit", false},
+        {"mydb.sqlite", false},
+        {"ZR-120A_V2.3.spg", false},
+        {"", false},
+    };
+    for (const auto& [name, database] : cases) {
+        EXPECT_EQ(IsTeamDatabaseFileName(name), database) << name;
+    }
+}
+
 // A db.sqlite that is not what the store expects: the queries do not prepare.
 struct BadFileCase {
     const char* name;

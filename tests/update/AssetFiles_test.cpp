@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -108,6 +109,32 @@ TEST(AssetFilesTest, AWriteDoesNotFollowALinkAtTheTemporaryName) {
     EXPECT_FALSE(WriteAssetFile(folder, "fw.spg", "payload"));
     EXPECT_EQ(FileText(dir.File("victim")), "keep");
     EXPECT_FALSE(Exists(folder + "fw.spg"));
+}
+
+// A write killed between creating its temporary file and renaming it leaves
+// the file behind; only such files are cleared, links without their targets.
+TEST(AssetFilesTest, StaleTemporariesAreRemovedAndNothingElse) {
+    TempDir dir;
+    const std::string folder = dir.File("assets") + "/";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    PutFile(dir.File("victim"), "keep");
+    for (const char* name : {".fw.spg.part", ".db.sqlite-journal.part", "fw.spg", "keep.part",
+                             ".hidden", ".part", "..part"}) {
+        PutFile(folder + name, "x");
+    }
+    ASSERT_EQ(::symlink(dir.File("victim").c_str(), (folder + ".link.spg.part").c_str()), 0);
+    ASSERT_EQ(::mkdir((folder + ".folder.spg.part").c_str(), 0700), 0);
+
+    std::vector<std::string> removed = RemoveStaleAssetTemporaries(folder);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{".db.sqlite-journal.part", ".fw.spg.part",
+                                                 ".link.spg.part"}));
+    std::vector<std::string> left = Entries(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"..part", ".folder.spg.part", ".hidden", ".part",
+                                              "fw.spg", "keep.part"}));
+    EXPECT_EQ(FileText(dir.File("victim")), "keep");
+    EXPECT_TRUE(RemoveStaleAssetTemporaries(dir.File("missing") + "/").empty());
 }
 
 }  // namespace

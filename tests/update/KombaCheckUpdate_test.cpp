@@ -124,6 +124,108 @@ TEST_F(KombaCheckUpdateTest, NothingToFetch) {
     }
 }
 
+// What a hostile or broken server sends never ends as a success it is not.
+TEST_F(KombaCheckUpdateTest, AHostileServerIsNeverASuccess) {
+    const std::string huge = "12345678901234567890123";
+    const std::string team = Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0)),
+                                          Element("TeamSetting", TeamEntry("5", "Dura", 10))});
+    struct Case {
+        const char* name;
+        const char* target;
+        std::string body;
+        long closeAfter;       // -1: the whole body
+        std::string database;  // "schema", "" (none), or the file's text
+        int status;
+        std::vector<std::string> said;  // each part of stderr
+        std::vector<std::string> absent;
+        std::vector<std::string> storedCodes;  // with a schema database
+    };
+    const Case cases[] = {
+        {"a database journal offered as firmware",
+         "firmware",
+         Description({Element("Firmware", FirmwareEntry("1", "db.sqlite-journal", "J")),
+                      Element("Firmware", FirmwareEntry("1", "db.sqlite-wal", "W"))}),
+         -1,
+         "schema",
+         0,
+         {"check update Firmware: No need to update",
+          "komba: 2 file(s) from the server refused (not a firmware file name); --trace names "
+          "them."},
+         {"db.sqlite-journal", "db.sqlite-wal"},
+         {}},
+        {"a literal wildcard name",
+         "firmware",
+         Description({Element("Firmware", FirmwareEntry("1", "*.spg", "x"))}),
+         -1,
+         "",
+         0,
+         {"check update Firmware: No need to update"},
+         {"*.spg"},
+         {}},
+        {"a db.sqlite that is not a database",
+         "team",
+         team,
+         -1,
+         "This is not a database file, only some text.\n",
+         1,
+         {"Check Update TeamSetting: Update Failed: 0 of 2 new Record(s) stored",
+          "komba: only 0 of 2 new team setting(s) were stored in "},
+         {},
+         {}},
+        {"a code beyond the int range",
+         "team",
+         Description({Element("TeamSetting", TeamEntry(huge, "Vesk", 0)),
+                      Element("TeamSetting", TeamEntry("8", "Dura", 10))}),
+         -1,
+         "schema",
+         0,
+         {"check update TeamSetting: 1 new Record(s) yes",
+          "Check Update TeamSetting: Update Success",
+          "komba: 1 team setting(s) from the server refused (code out of range)"},
+         {},
+         {"8"}},
+        {"a description that breaks off",
+         "team",
+         team,
+         static_cast<long>(team.size() / 2),
+         "schema",
+         1,
+         {"HERE\nkomba: the fetch of ",
+          " failed after " + std::to_string(team.size() / 2) + " bytes: ",
+          "; nothing was stored.\n"},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        assets = folder.File("assets");
+        ASSERT_EQ(::mkdir(assets.c_str(), 0700), 0);
+        const std::string database = assets + "/db.sqlite";
+        if (c.database == "schema") {
+            ASSERT_TRUE(MakeTeamDatabase(database));
+        } else if (!c.database.empty()) {
+            PutFile(database, c.database);
+        }
+        HttpResponse response;
+        response.body = c.body;
+        response.closeAfter = c.closeAfter;
+        server.Serve(kPath, response);
+        KombaResult r = Run({"--yes", "check-update", c.target, "--url", server.Url(kPath)});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const std::string& part : c.said) EXPECT_TRUE(Contains(r.err, part)) << r.err;
+        EXPECT_FALSE(Contains(r.err, "Update Success") && c.status != 0) << r.err;
+        for (const std::string& f : c.absent) EXPECT_FALSE(Exists(assets + "/" + f)) << f;
+        if (c.database == "schema") {
+            std::vector<std::string> codes;
+            for (const auto& row : Sql(database, "SELECT code FROM TeamSetting ORDER BY rowid")) {
+                codes.push_back(row.at(0));
+            }
+            EXPECT_EQ(codes, c.storedCodes);
+        }
+    }
+}
+
 TEST_F(KombaCheckUpdateTest, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"check-update"},

@@ -6,11 +6,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
 #include "tests/support/EscsimProcess.h"
 #include "tests/support/HttpTestServer.h"
@@ -336,8 +340,9 @@ TEST_F(UpdateCheckTest, WhatArrivesDecidesTheMessage) {
     const Case cases[] = {
         {"/missing", nullptr, UpdateOutcome::NothingNew, UpdateOutcome::NothingNew,
          "check update Firmware: No need to update"},
-        {"/cut", &cut, UpdateOutcome::NothingNew, UpdateOutcome::NothingNew,
-         "check update Firmware: No need to update"},
+        // Part of a description is no description: its missing end may hold
+        // every new entry.
+        {"/cut", &cut, UpdateOutcome::FetchFailed, UpdateOutcome::FetchFailed, "HERE"},
         {"/empty", &empty, UpdateOutcome::FetchFailed, UpdateOutcome::FetchFailed, "HERE"},
         {"closed", nullptr, UpdateOutcome::FetchFailed, UpdateOutcome::FetchFailed, "HERE"},
         {"/slow", &slow, UpdateOutcome::NothingNew, UpdateOutcome::Declined, ""},
@@ -374,6 +379,269 @@ TEST_F(UpdateCheckTest, AFailedFetchKeepsItsReason) {
     EXPECT_EQ(check.CheckFirmwareUpdate(), UpdateOutcome::FetchFailed);
     EXPECT_NE(check.FetchStatus().find("connect"), std::string::npos) << check.FetchStatus();
     EXPECT_TRUE(Traced("CWebGrabSession::SetStatus: " + check.FetchStatus() + "\n"));
+}
+
+// --- a hostile or broken server ------------------------------------------
+
+TEST_F(UpdateCheckTest, WhatAHostileServerSendsNeverPassesForSuccess) {
+    HttpResponse drip;  // a description of one byte every 1.5 s
+    drip.body = Description({Element("Firmware", FirmwareEntry("1", "drip.spg", "D"))});
+    drip.pieceSize = 1;
+    drip.pauseMs = 1500;
+    const std::string huge = "12345678901234567890123";
+    struct Case {
+        const char* name;
+        UpdateMode mode;
+        std::string description;            // served as is, unless `response` is given
+        const HttpResponse* response;       //
+        std::string database;               // "schema", "" (none), or the file's text
+        std::string sql;                    // run on the schema database first
+        std::vector<std::string> existing;  // files in the asset folder before
+        UpdateOutcome outcome;
+        std::string lastMessage;
+        std::vector<std::string> traces;       // each among the trace lines
+        std::vector<std::string> absent;       // files that must not be there after
+        std::vector<std::string> present;      // files that must still be there
+        std::vector<std::string> storedCodes;  // with a schema database
+    };
+    const Case cases[] = {
+        {"names of the database and its companions are not written",
+         UpdateMode::FirmwareFiles,
+         Description({Element("Firmware", FirmwareEntry("1", "db.sqlite-journal", "J")),
+                      Element("Firmware", FirmwareEntry("1", "db.sqlite-wal", "W")),
+                      Element("Firmware", FirmwareEntry("1", "db.sqlite-shm", "S")),
+                      Element("Firmware", FirmwareEntry("1", "DB.SQLITE-JOURNAL", "J")),
+                      Element("Firmware", FirmwareEntry("1", "db.sqlite", "planted")),
+                      Element("Firmware", FirmwareEntry("1", "notes.txt", "N")),
+                      Element("Firmware", FirmwareEntry("2", "new.spg", "image"))}),
+         nullptr,
+         "",
+         "",
+         {},
+         UpdateOutcome::Updated,
+         "Check Update Firmware: Update Success",
+         {"\n refused file name: db.sqlite-journal\n", "\n refused file name: db.sqlite-wal\n",
+          "\n refused file name: db.sqlite-shm\n", "\n refused file name: DB.SQLITE-JOURNAL\n",
+          "\n refused file name: db.sqlite\n", "\n refused file name: notes.txt\n"},
+         {"db.sqlite-journal", "db.sqlite-wal", "db.sqlite-shm", "DB.SQLITE-JOURNAL", "db.sqlite",
+          "notes.txt"},
+         {"new.spg"},
+         {}},
+        {"a wildcard name that matches nothing is not created",
+         UpdateMode::FirmwareFiles,
+         Description({Element("Firmware", FirmwareEntry("1", "*.spg", "x")),
+                      Element("Firmware", FirmwareEntry("1", "fw?.spg", "x"))}),
+         nullptr,
+         "",
+         "",
+         {"other.pgd"},
+         UpdateOutcome::NothingNew,
+         "check update Firmware: No need to update",
+         {"\n refused file name: *.spg\n", "\n refused file name: fw?.spg\n"},
+         {"*.spg", "fw?.spg"},
+         {"other.pgd"},
+         {}},
+        {"temporaries of a killed write are cleared by the next check",
+         UpdateMode::FirmwareFiles,
+         Description({}),
+         nullptr,
+         "",
+         "",
+         {".fw.spg.part", ".db.sqlite-journal.part", "keep.part", ".hidden", "fw.spg"},
+         UpdateOutcome::NothingNew,
+         "check update Firmware: No need to update",
+         {"\n removed stale file: ASSETS.fw.spg.part\n"},
+         {".fw.spg.part", ".db.sqlite-journal.part"},
+         {"keep.part", ".hidden", "fw.spg"},
+         {}},
+        {"a db.sqlite that is not a database stores nothing",
+         UpdateMode::TeamSettings,
+         Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0)),
+                      Element("TeamSetting", TeamEntry("5", "Dura", 10))}),
+         nullptr,
+         "This is not a database file, only some text.\n",
+         "",
+         {},
+         UpdateOutcome::StoreFailed,
+         "Check Update TeamSetting: Update Failed: 0 of 2 new Record(s) stored",
+         {},
+         {},
+         {},
+         {}},
+        {"a refused insert is not counted as stored",
+         UpdateMode::TeamSettings,
+         Description({Element("TeamSetting", TeamEntry("6", "Vesk", 0)),
+                      Element("TeamSetting", TeamEntry("7", "Dura", 10))}),
+         nullptr,
+         "schema",
+         "CREATE TRIGGER refuse BEFORE INSERT ON TeamSetting WHEN NEW.code = 7 "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         {},
+         UpdateOutcome::StoreFailed,
+         "Check Update TeamSetting: Update Failed: 1 of 2 new Record(s) stored",
+         {},
+         {},
+         {},
+         {"6"}},
+        {"a code beyond the int range is refused",
+         UpdateMode::TeamSettings,
+         Description({Element("TeamSetting", TeamEntry(huge, "Vesk", 0)),
+                      Element("TeamSetting", TeamEntry("8", "Dura", 10))}),
+         nullptr,
+         "schema",
+         "",
+         {},
+         UpdateOutcome::Updated,
+         "Check Update TeamSetting: Update Success",
+         {"\n refused code: " + huge + "\n"},
+         {},
+         {},
+         {"8"}},
+        {"a server that drips slower than the stall limit is a failed fetch",
+         UpdateMode::FirmwareFiles,
+         "",
+         &drip,
+         "",
+         "",
+         {},
+         UpdateOutcome::FetchFailed,
+         "HERE",
+         {},
+         {"drip.spg"},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string here = folder.path() + "/";
+        const std::string database = here + "db.sqlite";
+        if (c.database == "schema") {
+            ASSERT_TRUE(MakeTeamDatabase(database));
+            if (!c.sql.empty()) {
+                ASSERT_TRUE(Sql(database, c.sql).empty());
+            }
+        } else if (!c.database.empty()) {
+            PutFile(database, c.database);
+        }
+        for (const std::string& f : c.existing) PutFile(here + f, "existing");
+        if (c.response != nullptr) {
+            server.Serve(kPath, *c.response);
+        } else {
+            Publish(c.description);
+        }
+        CaptionHost answers;
+        answers.defaultAnswer = true;
+        CDbSQLite connection{&answers};
+        UpdateCheck check(answers, connection, here, server.Url(kPath));
+        check.SetFetchTimeouts(5, 1, 20);
+        const UpdateOutcome outcome = c.mode == UpdateMode::TeamSettings
+                                          ? check.CheckTeamSettingUpdate()
+                                          : check.CheckFirmwareUpdate();
+        EXPECT_EQ(outcome, c.outcome);
+        ASSERT_FALSE(answers.messages.empty());
+        EXPECT_EQ(answers.messages.back(), c.lastMessage);
+        for (const std::string& m : answers.messages) {
+            if (c.outcome != UpdateOutcome::Updated) {
+                EXPECT_EQ(m.find("Update Success"), m.npos) << m;
+            }
+        }
+        for (std::string line : c.traces) {
+            const size_t at = line.find("ASSETS");
+            if (at != std::string::npos) line.replace(at, 6, here);
+            EXPECT_NE(std::find(answers.traces.begin(), answers.traces.end(), line),
+                      answers.traces.end())
+                << line;
+        }
+        for (const std::string& f : c.absent) EXPECT_FALSE(Exists(here + f)) << f;
+        for (const std::string& f : c.present) EXPECT_TRUE(Exists(here + f)) << f;
+        if (c.database == "schema") {
+            std::vector<std::string> codes;
+            for (const auto& row : Sql(database, "SELECT code FROM TeamSetting ORDER BY rowid")) {
+                codes.push_back(row.at(0));
+            }
+            EXPECT_EQ(codes, c.storedCodes);
+        }
+        if (c.outcome == UpdateOutcome::StoreFailed) {
+            EXPECT_GT(check.FailedRecords(), 0);
+            EXPECT_FALSE(check.StoreFailure().empty());
+        }
+    }
+}
+
+// A stop request (Ctrl-C) ends the check at a safe point: nothing half done.
+TEST_F(UpdateCheckTest, AStopRequestEndsTheCheckWithNothingHalfDone) {
+    struct StopOnAsk : CaptionHost {
+        bool AskYesNo(const std::string& text, const std::string& caption) override {
+            RequestStop(SIGINT);
+            return CaptionHost::AskYesNo(text, caption);
+        }
+    };
+    struct ClearStop {
+        ~ClearStop() { ClearStopRequest(); }
+    };
+    HttpResponse drip;
+    drip.body = Description({Element("Firmware", FirmwareEntry("1", "drip.spg", "D"))});
+    drip.pieceSize = 1;
+    drip.pauseMs = 100;
+    struct Case {
+        const char* name;
+        UpdateMode mode;
+        bool duringFetch;  // else when the question is asked
+    };
+    const Case cases[] = {
+        {"firmware, while the description arrives", UpdateMode::FirmwareFiles, true},
+        {"team settings, while the description arrives", UpdateMode::TeamSettings, true},
+        {"firmware, at the question", UpdateMode::FirmwareFiles, false},
+        {"team settings, at the question", UpdateMode::TeamSettings, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearStop clear;
+        HttpTestServer own;  // a drip goes on after the client has gone
+        ASSERT_TRUE(own.ok());
+        if (c.duringFetch) {
+            own.Serve(kPath, drip);
+        } else {
+            HttpResponse r;
+            r.body = Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0)),
+                                  Element("Firmware", FirmwareEntry("1", "a.spg", "A")),
+                                  Element("Firmware", FirmwareEntry("1", "b.spg", "B"))});
+            own.Serve(kPath, r);
+        }
+        TempDir folder;
+        const std::string here = folder.path() + "/";
+        ASSERT_TRUE(MakeTeamDatabase(here + "db.sqlite"));
+        StopOnAsk asking;
+        CaptionHost plain;
+        CaptionHost& answers = c.duringFetch ? plain : asking;
+        answers.defaultAnswer = true;
+        CDbSQLite connection{&answers};
+        UpdateCheck check(answers, connection, here, own.Url(kPath));
+        check.SetFetchTimeouts(5, 5, 20);
+        std::thread stopper;
+        if (c.duringFetch) {
+            stopper = std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                RequestStop(SIGINT);
+            });
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const UpdateOutcome outcome = c.mode == UpdateMode::TeamSettings
+                                          ? check.CheckTeamSettingUpdate()
+                                          : check.CheckFirmwareUpdate();
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (stopper.joinable()) stopper.join();
+        EXPECT_EQ(outcome, UpdateOutcome::Stopped);
+        EXPECT_LT(took, std::chrono::seconds(4));
+        EXPECT_TRUE(answers.messages.empty()) << answers.messages.front();
+        EXPECT_EQ(answers.questions.size(), c.duringFetch ? 0u : 1u);
+        EXPECT_EQ(check.WrittenFiles(), 0);
+        for (const char* f : {"a.spg", "b.spg", "drip.spg", ".a.spg.part"}) {
+            EXPECT_FALSE(Exists(here + f)) << f;
+        }
+        EXPECT_EQ(StoredTeamSettings(here + "db.sqlite").size(), 0u);
+    }
 }
 
 // --- the server's address -------------------------------------------------

@@ -217,6 +217,41 @@ TEST_F(WebGrabTest, SilentServerTimesOut) {
     EXPECT_FALSE(grab.StatusText().empty());
 }
 
+// Servers that keep a fetch alive without ever finishing it: each limit ends it
+// as failed, with what arrived kept and the reason in the status.
+TEST_F(WebGrabTest, ADripEndsAtItsLimit) {
+    struct Case {
+        const char* path;
+        size_t pieceSize;
+        int pauseMs;
+        long stallSeconds, totalSeconds;
+    };
+    const Case cases[] = {
+        {"/below-stall", 1, 1500, 1, 0},  // slower than a byte a second
+        {"/above-stall", 2, 200, 2, 1},   // fast enough for the stall limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // A server of its own: the drip goes on after the client has gone.
+        HttpTestServer dripping;
+        ASSERT_TRUE(dripping.ok());
+        HttpResponse r;
+        r.body = Pattern(200);
+        r.pieceSize = c.pieceSize;
+        r.pauseMs = c.pauseMs;
+        dripping.Serve(c.path, r);
+        grab.SetTimeouts(5, c.stallSeconds);
+        grab.SetTotalTimeout(c.totalSeconds);
+        const auto start = std::chrono::steady_clock::now();
+        std::string output;
+        EXPECT_FALSE(Fetch(dripping.Url(c.path), output));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+        EXPECT_FALSE(output.empty());
+        EXPECT_LT(output.size(), r.body.size());
+        EXPECT_FALSE(grab.StatusText().empty());
+    }
+}
+
 TEST_F(WebGrabTest, OversizedBodyIsAFailedFetch) {
     HttpResponse announced;  // the length alone is refused
     announced.body = "x";

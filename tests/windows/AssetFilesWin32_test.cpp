@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/windows/TempFolder.h"
 #include "update/AssetFiles.h"
@@ -46,6 +47,20 @@ TEST(AssetFilesWin32, WriteReplacesAnOlderFileAndLeavesNoTemporary) {
     EXPECT_TRUE(WriteAssetFile(dir.path(), "empty.spg", ""));
     EXPECT_EQ(FileText(dir.path() + "empty.spg"), "");
     EXPECT_FALSE(WriteAssetFile(dir.path() + "missing\\", "fw.spg", "x"));
+}
+
+// A write killed before its rename leaves its temporary file; the next check
+// removes such files and nothing else.
+TEST(AssetFilesWin32, StaleTemporariesAreRemovedAndNothingElse) {
+    test::TempFolder dir;
+    for (const char* name : {".fw.spg.part", "fw.spg", "keep.part", ".hidden", ".part"}) {
+        PutFile(dir.path() + name, "x");
+    }
+    EXPECT_EQ(RemoveStaleAssetTemporaries(dir.path()), std::vector<std::string>{".fw.spg.part"});
+    EXPECT_FALSE(AssetFileFound(dir.path(), ".fw.spg.part"));
+    for (const char* name : {"fw.spg", "keep.part", ".hidden", ".part"}) {
+        EXPECT_TRUE(AssetFileFound(dir.path(), name)) << name;
+    }
 }
 
 }  // namespace
