@@ -18,6 +18,7 @@ constexpr uint8_t kProductIdFrame = 241;
 constexpr uint8_t kNameFrame = 242;
 constexpr int kLoaderReplyMs = 1000;
 constexpr int kLeaveWaitMs = 2500;
+constexpr int kWakeReplyMs = 20;
 constexpr int kLeaveSettleMs = 50;
 constexpr int kIdentityAttempts = 6;
 
@@ -169,6 +170,10 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     clock.SleepMs(clock.Scale(100));
     Send(ch, &kIdentify, 1);
     clock.SleepMs(clock.Scale(20));
+    // A loader that answers the wake bytes late would put its answers in front of
+    // the first echo, and the first record would be out of step: take them first.
+    uint8_t wake[4];
+    ch.Read(wake, sizeof wake, kWakeReplyMs);
     ch.Purge();
 
     const int n = image.blockCount;
