@@ -77,7 +77,12 @@ std::string RecordTrouble(RecordReply r, bool isLong, int block, int blocks) {
 }
 
 // What a failed transfer leaves behind and what the user does next.
-std::string TransferAdvice(const std::string& stopped, bool vanished, bool leftLoader) {
+std::string TransferAdvice(const std::string& stopped, bool vanished, bool allSent,
+                           bool leftLoader) {
+    if (vanished && allSent) {
+        return "The port went away after the whole image was sent, before the ESC was told to "
+               "leave its loader: it waits there. Reconnect it and run the flash again.";
+    }
     if (vanished) {
         return "The port went away during the transfer: the ESC waits in its loader with an "
                "incomplete image. Reconnect it and run the flash again.";
@@ -236,11 +241,12 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
         return DownloadResult::Complete;
     }
     // A port that went away never completes a transfer, whatever the state says.
+    const bool allSent = c.transferState == kTransferComplete;
     c.transferState = kTransferIdle;
     const bool vanished = ch.Vanished();
     if (vanished) link.host.Message(DescribePortError(ch.LastError()), "Fail");
     link.host.Message("Download Failure !", "Fail");
-    link.host.Message(TransferAdvice(stopped, vanished, leftLoader), "Fail");
+    link.host.Message(TransferAdvice(stopped, vanished, allSent, leftLoader), "Fail");
     link.StartMonitor();
     ch.Close();
     return DownloadResult::Failed;

@@ -240,7 +240,14 @@ void UpdateFirmware(FirmwareContext& c) {
     const DownloadResult result = Download(c, image, [&](uint8_t p) {
         return AcceptLoaderProductId(p, chosen, link.internalMode, s.checksum2Text, mismatch);
     });
-    if (result == DownloadResult::IdentifyGaveUp) {
+    if (result == DownloadResult::IdentifyGaveUp && link.channel.Vanished()) {
+        // Not a model the loader refused: the port is gone.
+        host.Message(DescribePortError(link.channel.LastError()), "Fail");
+        host.Message("The port went away before the loader took any record: nothing was "
+                     "written, but the ESC may wait in its loader. Reconnect it and run the "
+                     "flash again.",
+                     "Fail");
+    } else if (result == DownloadResult::IdentifyGaveUp) {
         if (mismatch.empty()) host.Message("Update Fail", "Fail");
         char text2[160];
         if (mismatch == "Vizov Uvor") {

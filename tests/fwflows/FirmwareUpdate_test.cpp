@@ -308,29 +308,38 @@ TEST(FirmwareUpdate, UnusableFileIsRefusedWithAReasonBeforeTheQuestion) {
     }
 }
 
-// The port vanishing once the whole image is in: the user learns how far the
-// flash came, and a checksum that was never read is not called wrong.
-TEST(FirmwareUpdate, PortLostAfterTheImageSaysWhereTheEscStands) {
+// The port vanishing on the way: the user learns how far the flash came, a
+// checksum that was never read is not called wrong, and a loader that was never
+// reached is not called the wrong model.
+TEST(FirmwareUpdate, PortLostMidFlashSaysWhereTheEscStands) {
     struct Case {
         const char* name;
         uint8_t exitOn;
+        int receipt;
+        bool imageIn;
         const char* state;
+        const char* absent;
     };
     const Case cases[] = {
-        {"during the checksum", 208, "unchecked"},
-        {"during the identity write", 241, "checksum holds"},
+        // 208 is read once when the ESC connects; the next one is the check.
+        {"during the checksum", 208, 2, true, "unchecked", "Fail: Check sum Fail !"},
+        {"during the identity write", 241, 1, true, "checksum holds", "Download Success"},
+        {"during the identify", 214, 1, false, "nothing was written", "only can update"},
     };
     for (const Case& c : cases) {
-        // 208 is read once when the ESC connects; the next one is the check.
         sim::Faults f;
-        f.exitOn[c.exitOn] = c.exitOn == 208 ? 2 : 1;
+        f.exitOn[c.exitOn] = c.receipt;
         Flashing t(Esc("Solvanta-R", 0xD8), f);
         const sim::SpgFile image = t.AddImage("r-mod1 V30.spg", 6);
         UpdateFirmware(t.context);
-        EXPECT_EQ(t.esc.ReceivedImage(), image.body) << c.name;
+        if (c.imageIn) {
+            EXPECT_EQ(t.esc.ReceivedImage(), image.body) << c.name;
+        } else {
+            EXPECT_EQ(t.RecordsSent(), 0) << c.name;
+        }
         EXPECT_TRUE(t.ShownWith("went away")) << c.name;
         EXPECT_TRUE(t.ShownWith(c.state)) << c.name;
-        EXPECT_FALSE(t.Shown("Fail: Check sum Fail !")) << c.name;
+        EXPECT_FALSE(t.ShownWith(c.absent)) << c.name;
         EXPECT_FALSE(t.ShownWith("Download Success")) << c.name;
     }
 }
