@@ -54,11 +54,12 @@ enum class CardTransfer { Confirmed, Unconfirmed, Failed };
 struct CardResult {
     CardTransfer outcome = CardTransfer::Confirmed;
     std::string trouble;  // the first exchange not answered as expected
+    size_t sent = 0;      // data bytes sent before it
 };
 
 CardResult CardFailed(std::string trouble) { return {CardTransfer::Failed, std::move(trouble)}; }
 
-std::string Hex2(const uint8_t* r) {
+std::string PairText(const uint8_t* r) {
     char text[32];
     std::snprintf(text, sizeof text, "%u, %u", r[0], r[1]);
     return text;
@@ -71,8 +72,9 @@ bool CommandAnswered(FirmwareContext& c, uint8_t code, const char* what, CardRes
     if (reply[0] == code && reply[1] == kCardOk) return true;
     char text[160];
     std::snprintf(text, sizeof text, "The card answered %s (%u) with %s instead of %u, %u", what,
-                  code, Hex2(reply).c_str(), code, kCardOk);
-    result = CardFailed(text);
+                  code, PairText(reply).c_str(), code, kCardOk);
+    result.outcome = CardTransfer::Failed;
+    result.trouble = text;
     return false;
 }
 
@@ -90,7 +92,9 @@ bool DataByte(FirmwareContext& c, uint8_t byte, size_t n, size_t index, CardResu
     std::snprintf(text, sizeof text,
                   "The card echoed data byte %zu (row %zu) as %u, but %u was sent", index + 1,
                   index / kRowBytes + 1, reply[0], byte);
-    result = CardFailed(text);
+    result.outcome = CardTransfer::Failed;
+    result.trouble = text;
+    result.sent = index + 1;  // the card took the byte, as it echoed it
     return false;
 }
 
@@ -105,7 +109,8 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
 
     if (!EnterStep(c, kCardEnter) || !EnterStep(c, kCardOpen)) {
         link.Trace("\ncard did not answer its entry");
-        return CardFailed("The card did not answer the start of the transfer (235, 223)");
+        return CardFailed("The transfer did not start: the card did not answer 235 and 223 "
+                          "with 9");
     }
     // Bytes past the end of the file read as 0, never outside the data.
     auto at = [&](size_t i) -> uint8_t { return i < length ? v[i] : 0; };
@@ -115,8 +120,13 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     size_t sent = 0;  // data bytes sent
     size_t i = 0;
     while (i < length) {
-        if (ch.Vanished()) return CardFailed("The port went away during the transfer");
-        if (c.link.host.CancelRequested()) return CardFailed("The transfer was abandoned");
+        result.sent = sent;
+        if (ch.Vanished() || c.link.host.CancelRequested()) {
+            result.outcome = CardTransfer::Failed;
+            result.trouble = ch.Vanished() ? "The port went away during the transfer"
+                                           : "The transfer was abandoned";
+            return result;
+        }
         if (row < kRowBytes) {
             if (!CommandAnswered(c, kCardData, "the data prefix", result)) return result;
             if (i % (2 * step) == 0) {
@@ -142,6 +152,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
             }
         }
     }
+    result.sent = sent;
     if (pageRows > 0 && pageRows <= link.monitor.cardKind &&
         !CommandAnswered(c, kCardStore, "the last page store", result)) {
         return result;
@@ -149,14 +160,20 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     link.clock.SleepMs(link.clock.Scale(1000));
     uint8_t last[2] = {0, 0};
     ch.Read(last, 2, 1000);
-    if (ch.Vanished()) return CardFailed("The port went away during the transfer");
+    if (ch.Vanished()) {
+        result.outcome = CardTransfer::Failed;
+        result.trouble = "The port went away during the transfer";
+    }
     return result;
 }
 
 // What a failed card transfer leaves behind.
-std::string CardAdvice(const std::string& trouble) {
-    return trouble + ": the transfer stopped there and the card holds an incomplete file. Run "
-                     "the card update again.";
+std::string CardAdvice(const CardResult& r) {
+    if (r.sent == 0) {
+        return r.trouble + ": nothing was written to the card. Run the card update again.";
+    }
+    return r.trouble + ": the transfer stopped there and the card holds an incomplete file. Run "
+                       "the card update again.";
 }
 
 }  // namespace
@@ -213,7 +230,7 @@ void UpdateCard(FirmwareContext& c) {
             }
             if (result.outcome == CardTransfer::Failed) {
                 host.Message("Fail", "");
-                host.Message(CardAdvice(result.trouble), "Fail");
+                host.Message(CardAdvice(result), "Fail");
             } else {
                 host.ShowControl(kProgressBar, false);
                 // "Download success" only for data the card confirmed byte by byte.

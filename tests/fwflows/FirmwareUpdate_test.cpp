@@ -427,6 +427,7 @@ TEST(CardUpdate, SuccessOnlyForDataTheCardConfirmed) {
         sim::Faults faults;
         size_t bytesTaken;    // data bytes the card got
         const char* trouble;  // in the failure's explanation; null: no failure
+        const char* left;     // what the card holds afterwards, as the user is told
     };
     sim::Faults corrupt;
     corrupt.cardCorruptByte = 20;
@@ -437,10 +438,10 @@ TEST(CardUpdate, SuccessOnlyForDataTheCardConfirmed) {
     sim::Faults noPrefix;
     noPrefix.shortReply[207] = 1;
     const Case cases[] = {
-        {"corrupted byte", corrupt, 20, "data byte 20"},
-        {"page store unanswered", noStore, 64, "page store"},
-        {"data prefix answered short", noPrefix, 0, "data prefix"},
-        {"data bytes unanswered", quiet, 128, nullptr},
+        {"corrupted byte", corrupt, 20, "data byte 20", "incomplete file"},
+        {"page store unanswered", noStore, 64, "page store", "incomplete file"},
+        {"data prefix answered short", noPrefix, 0, "data prefix", "nothing was written"},
+        {"data bytes unanswered", quiet, 128, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         Card t(sim::CardKind::Led, c.faults);
@@ -451,6 +452,7 @@ TEST(CardUpdate, SuccessOnlyForDataTheCardConfirmed) {
         if (c.trouble != nullptr) {
             EXPECT_TRUE(t.Shown("Fail")) << c.name;
             EXPECT_TRUE(t.ShownWith(c.trouble)) << c.name;
+            EXPECT_TRUE(t.ShownWith(c.left)) << c.name;
             EXPECT_TRUE(t.ShownWith("Run the card update again")) << c.name;
             EXPECT_EQ(t.link.escMode, kModeCard) << c.name;
             EXPECT_FALSE(t.host.timerRunning) << c.name;
