@@ -189,6 +189,7 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
 
     // Why the transfer stopped early, in the user's terms (empty: it did not).
     std::string stopped;
+    if (n < 2) stopped = "An image of a single block cannot complete a transfer";
     for (int b = 2; b <= n && !ch.Vanished(); ++b) {
         const RecordReply longReply =
             ReadRecordReply(ch, image.LongRecord(b - 1), kLongRecordSize, reply);

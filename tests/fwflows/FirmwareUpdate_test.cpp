@@ -140,6 +140,7 @@ TEST(FirmwareUpdate, OneBlockImageNeverCompletes) {
     t.AddImage("r-mod1 V30.spg", 1);
     UpdateFirmware(t.context);
     EXPECT_TRUE(t.Shown("Fail: Download Failure !"));
+    EXPECT_TRUE(t.ShownWith("single block"));
 }
 
 TEST(FirmwareUpdate, ModelMismatchAfterTheIdentifyAttempts) {
