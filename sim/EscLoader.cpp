@@ -40,7 +40,24 @@ std::vector<uint8_t> EscLoader::Record(const std::vector<uint8_t>& frame, const 
     if (faults.loaderSilentFrom > 0 && number >= faults.loaderSilentFrom) return {};
     std::vector<uint8_t> reply = frame;
     reply.push_back(faults.loaderNoAck.count(number) != 0 ? 0 : kLoaderAck);
+    if (faults.loaderBabble) Babble(reply, *faults.loaderBabble, number);
     return reply;
+}
+
+void EscLoader::Babble(std::vector<uint8_t>& reply, uint32_t seed, int number) {
+    if (!seeded_) {
+        rng_.seed(seed);
+        seeded_ = true;
+    }
+    if (rng_() % 4 != 0) return;
+    const size_t count = 1 + rng_() % 3;
+    // Anywhere before the acknowledgement, so the reply no longer lines up.
+    const size_t at = rng_() % reply.size();
+    for (size_t i = 0; i < count; ++i) {
+        reply.insert(reply.begin() + static_cast<std::ptrdiff_t>(at),
+                     static_cast<uint8_t>(rng_() & 0xFF));
+    }
+    babbled_.push_back(number);
 }
 
 void EscLoader::Leave() {

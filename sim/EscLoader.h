@@ -5,6 +5,7 @@
 // records are EscSimulator's.
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "sim/Faults.h"
@@ -41,12 +42,19 @@ public:
 
     // Every record taken since the last Enter(), in order.
     const std::vector<uint8_t>& Image() const { return image_; }
+    // The records (numbered as for the faults) whose reply carried babble.
+    const std::vector<int>& Babbled() const { return babbled_; }
 
 private:
+    void Babble(std::vector<uint8_t>& reply, uint32_t seed, int number);
+
     Stage stage_ = Stage::Off;
     bool expectShort_ = false;
     int records_ = 0;  // over the whole life, for the faults
     std::vector<uint8_t> image_;
+    bool seeded_ = false;
+    std::minstd_rand rng_;  // its sequence is fixed by the standard: runs repeat
+    std::vector<int> babbled_;
 };
 
 }  // namespace komba::sim

@@ -51,7 +51,11 @@ std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& frame
     // not see their first byte as a command.
     if (loader_.Active() && frame.size() > 1) return loader_.Record(frame, faults_);
     if (profile_.card != CardKind::None && frame.size() == 1 && card_.ExpectsData()) {
-        return card_.Data(frame[0]);
+        // A corrupted byte is kept and echoed as the card took it.
+        const bool corrupt =
+            faults_.cardCorruptByte == static_cast<int>(card_.Received().size()) + 1;
+        const uint8_t byte = corrupt ? static_cast<uint8_t>(~frame[0]) : frame[0];
+        return card_.Data(byte, faults_.cardQuietData);
     }
 
     const uint8_t code = frame[0];

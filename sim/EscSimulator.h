@@ -50,6 +50,8 @@ public:
     bool InLoader() const { return loader_.Active(); }
     // The records taken since the loader was last entered, in order.
     const std::vector<uint8_t>& ReceivedImage() const { return loader_.Image(); }
+    // Loader records (numbered from 1 over the whole run) answered with babble.
+    const std::vector<int>& BabbledRecords() const { return loader_.Babbled(); }
     // The program card's data bytes since its last opening, and the data count
     // at each page store.
     const std::vector<uint8_t>& CardData() const { return card_.Received(); }

@@ -43,6 +43,7 @@ bool* FlagOption(const std::string& name, EscsimOptions& o) {
     if (name == "--wrong-checksum") return &o.faults.wrongChecksum;
     if (name == "--restart-waiting") return &o.faults.restartWaiting;
     if (name == "--card-silent") return &o.faults.cardSilent;
+    if (name == "--card-quiet-data") return &o.faults.cardQuietData;
     return nullptr;
 }
 
@@ -56,6 +57,7 @@ std::string EscsimUsage() {
            "              [--exit-on CODE[:N]]... [--card LED|LCD] [--start ready|waiting|busy]\n"
            "              [--loader-no-ack N]... [--loader-silent-from N] [--loader-pid ID]\n"
            "              [--wrong-checksum] [--restart-waiting] [--card-silent]\n"
+           "              [--loader-babble SEED] [--card-corrupt-byte N] [--card-quiet-data]\n"
            "loader records are numbered from 1 (long and short alike) over the whole run\n";
 }
 
@@ -134,6 +136,11 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--loader-pid") {
             ok = ParseCode(value, code);
             if (ok) o.faults.loaderPid = code;
+        } else if (name == "--loader-babble") {
+            ok = ParseCount(value, count);
+            if (ok) o.faults.loaderBabble = static_cast<uint32_t>(count);
+        } else if (name == "--card-corrupt-byte") {
+            ok = ParseCount(value, o.faults.cardCorruptByte) && o.faults.cardCorruptByte >= 1;
         } else if (name == "--card") {
             CardKind card;
             ok = ParseCard(value, card) && card != CardKind::None;

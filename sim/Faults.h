@@ -29,6 +29,13 @@ struct Faults {
     bool restartWaiting = false;       // after a flash the ESC reports 214 'A' until the host's 0
 
     bool cardSilent = false;  // a program card that never answers 235
+
+    // A loader that babbles: seeded, so a run repeats exactly. About one record
+    // reply in four gets 1 to 3 unsolicited bytes somewhere before its
+    // acknowledgement (in front of the echo counts: between two replies).
+    std::optional<uint32_t> loaderBabble;
+    int cardCorruptByte = 0;  // the Nth data byte (from 1) arrives bit-flipped (0: never)
+    bool cardQuietData = false;  // data bytes are stored but not answered
 };
 
 }  // namespace komba::sim

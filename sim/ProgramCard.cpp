@@ -13,9 +13,11 @@ constexpr size_t kSecondDataReply = 6;
 
 }  // namespace
 
-std::vector<uint8_t> ProgramCard::Data(uint8_t byte) {
+std::vector<uint8_t> ProgramCard::Data(uint8_t byte, bool quiet) {
     data_.push_back(byte);
-    if (--dataLeft_ > 0) return {byte};
+    const bool first = --dataLeft_ > 0;
+    if (quiet) return {};
+    if (first) return {byte};
     std::vector<uint8_t> reply(kSecondDataReply, 0);
     reply[0] = byte;
     return reply;

@@ -12,7 +12,8 @@ class ProgramCard {
 public:
     // True while the next byte is data announced by 207, whatever its value.
     bool ExpectsData() const { return dataLeft_ > 0; }
-    std::vector<uint8_t> Data(uint8_t byte);
+    // `quiet`: the byte is kept but not answered (a card that echoes nothing).
+    std::vector<uint8_t> Data(uint8_t byte, bool quiet = false);
 
     // False when `code` is no card command; otherwise `reply` is the answer
     // (empty: none). Outside the loader only 235 is understood.

@@ -1,6 +1,9 @@
 #include "firmware/flows/CardUpdate.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 #include "firmware/FirmwareImage.h"
 
@@ -43,8 +46,60 @@ bool EnterStep(FirmwareContext& c, uint8_t byte) {
     return false;
 }
 
-// The card transfer proper: true when it succeeded.
-bool Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
+// How a transfer ended. The card answers its commands with (code, 9) and each data
+// byte with its echo: an echo that differs shows the byte arrived otherwise, while
+// a byte left unanswered cannot be checked at all.
+enum class CardTransfer { Confirmed, Unconfirmed, Failed };
+
+struct CardResult {
+    CardTransfer outcome = CardTransfer::Confirmed;
+    std::string trouble;  // the first exchange not answered as expected
+    size_t sent = 0;      // data bytes sent before it
+};
+
+CardResult CardFailed(std::string trouble) { return {CardTransfer::Failed, std::move(trouble)}; }
+
+std::string PairText(const uint8_t* r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u, %u", r[0], r[1]);
+    return text;
+}
+
+// A command answered (code, 9), or why not.
+bool CommandAnswered(FirmwareContext& c, uint8_t code, const char* what, CardResult& result) {
+    uint8_t reply[2];
+    CardExchange(c.link.channel, code, reply, 2, kCardByteReplyMs);
+    if (reply[0] == code && reply[1] == kCardOk) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "The card answered %s (%u) with %s instead of %u, %u", what,
+                  code, PairText(reply).c_str(), code, kCardOk);
+    result.outcome = CardTransfer::Failed;
+    result.trouble = text;
+    return false;
+}
+
+// One data byte and its answer (`n` reply bytes, the first the echo).
+bool DataByte(FirmwareContext& c, uint8_t byte, size_t n, size_t index, CardResult& result) {
+    uint8_t reply[6];
+    const bool complete = CardExchange(c.link.channel, byte, reply, n, kCardByteReplyMs);
+    if (complete && reply[0] == byte) return true;
+    if (!complete && (reply[0] == 0 || reply[0] == byte)) {
+        // Nothing (or not all of it) came back: unchecked, not contradicted.
+        result.outcome = CardTransfer::Unconfirmed;
+        return true;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "The card echoed data byte %zu (row %zu) as %u, but %u was sent", index + 1,
+                  index / kRowBytes + 1, reply[0], byte);
+    result.outcome = CardTransfer::Failed;
+    result.trouble = text;
+    result.sent = index + 1;  // the card took the byte, as it echoed it
+    return false;
+}
+
+// The card transfer proper, up to its last page store.
+CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     EscLink& link = c.link;
     EscChannel& ch = link.channel;
     const size_t length = v.size();
@@ -54,26 +109,36 @@ bool Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
 
     if (!EnterStep(c, kCardEnter) || !EnterStep(c, kCardOpen)) {
         link.Trace("\ncard did not answer its entry");
-        return false;
+        return CardFailed("The transfer did not start: the card did not answer 235 and 223 "
+                          "with 9");
     }
     // Bytes past the end of the file read as 0, never outside the data.
     auto at = [&](size_t i) -> uint8_t { return i < length ? v[i] : 0; };
-    uint8_t reply[6];
+    CardResult result;
     size_t row = 0;
     int pageRows = 0;
+    size_t sent = 0;  // data bytes sent
     size_t i = 0;
     while (i < length) {
-        if (ch.Vanished() || c.link.host.CancelRequested()) return false;
+        result.sent = sent;
+        if (ch.Vanished() || c.link.host.CancelRequested()) {
+            result.outcome = CardTransfer::Failed;
+            result.trouble = ch.Vanished() ? "The port went away during the transfer"
+                                           : "The transfer was abandoned";
+            return result;
+        }
         if (row < kRowBytes) {
-            CardExchange(ch, kCardData, reply, 2, kCardByteReplyMs);
+            if (!CommandAnswered(c, kCardData, "the data prefix", result)) return result;
             if (i % (2 * step) == 0) {
                 ++c.progress;
                 link.host.SetProgress(c.progress);
             }
-            CardExchange(ch, static_cast<uint8_t>(at(i) * 16 + at(i + 1)), reply, 1,
-                         kCardByteReplyMs);
-            CardExchange(ch, static_cast<uint8_t>(at(i + 2) * 16 + at(i + 3)), reply, 6,
-                         kCardByteReplyMs);
+            if (!DataByte(c, static_cast<uint8_t>(at(i) * 16 + at(i + 1)), 1, sent, result) ||
+                !DataByte(c, static_cast<uint8_t>(at(i + 2) * 16 + at(i + 3)), 6, sent + 1,
+                          result)) {
+                return result;
+            }
+            sent += 2;
             row += 2;
             i += 4;
         } else {
@@ -81,20 +146,34 @@ bool Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
             row = 0;
             i += 2;  // the line break
             if (pageRows > link.monitor.cardKind) {
-                CardExchange(ch, kCardStore, reply, 2, kCardByteReplyMs);
+                // A page the card does not confirm may not be stored.
+                if (!CommandAnswered(c, kCardStore, "a page store", result)) return result;
                 pageRows = 0;
             }
         }
     }
-    bool ok = true;
-    if (pageRows > 0 && pageRows <= link.monitor.cardKind) {
-        CardExchange(ch, kCardStore, reply, 2, kCardByteReplyMs);
-        ok = reply[0] == kCardStore && reply[1] == kCardOk;
+    result.sent = sent;
+    if (pageRows > 0 && pageRows <= link.monitor.cardKind &&
+        !CommandAnswered(c, kCardStore, "the last page store", result)) {
+        return result;
     }
     link.clock.SleepMs(link.clock.Scale(1000));
     uint8_t last[2] = {0, 0};
     ch.Read(last, 2, 1000);
-    return ok && !ch.Vanished();
+    if (ch.Vanished()) {
+        result.outcome = CardTransfer::Failed;
+        result.trouble = "The port went away during the transfer";
+    }
+    return result;
+}
+
+// What a failed card transfer leaves behind.
+std::string CardAdvice(const CardResult& r) {
+    if (r.sent == 0) {
+        return r.trouble + ": nothing was written to the card. Run the card update again.";
+    }
+    return r.trouble + ": the transfer stopped there and the card holds an incomplete file. Run "
+                       "the card update again.";
 }
 
 }  // namespace
@@ -128,23 +207,41 @@ void UpdateCard(FirmwareContext& c) {
     if (chosen.empty()) {
         link.escMode = kModeNone;
     } else {
-        const bool yes = host.AskYesNo("Confirm Update?", "");
-        link.monitor.connectAnswer = yes ? ConnectYes : ConnectNo;
+        // The file is read before the user is asked to confirm: a question about
+        // a file that cannot be written only to refuse it afterwards misleads.
+        const std::string path = c.assetFolder + chosen;
+        struct stat st {};
         std::string text;
-        if (yes && !ReadTextFile(c.assetFolder + chosen, kImageTextLimit, text)) {
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<size_t>(st.st_size) > kImageTextLimit) {
+            host.Message(chosen + " is too large for a card file (" +
+                             std::to_string(st.st_size) + " characters, at most " +
+                             std::to_string(kImageTextLimit) + "): nothing was written.",
+                         "Fail");
+        } else if (!ReadTextFile(path, kImageTextLimit, text)) {
             host.Message("Open Fail", "Fail");
-        } else if (yes) {
-            const bool transferred = Transfer(c, CardNibbles(text));
-            uint8_t reply[2] = {0, 0};
-            if (transferred) CardExchange(link.channel, kCardFinish, reply, 2, kCardByteReplyMs);
-            if (transferred && reply[0] == kCardFinish && reply[1] == kCardOk) {
+        } else if (!host.AskYesNo("Confirm Update?", "")) {
+            link.monitor.connectAnswer = ConnectNo;
+        } else {
+            link.monitor.connectAnswer = ConnectYes;
+            CardResult result = Transfer(c, CardNibbles(text));
+            if (result.outcome != CardTransfer::Failed) {
+                CommandAnswered(c, kCardFinish, "the end of the transfer", result);
+            }
+            if (result.outcome == CardTransfer::Failed) {
+                host.Message("Fail", "");
+                host.Message(CardAdvice(result), "Fail");
+            } else {
                 host.ShowControl(kProgressBar, false);
-                host.Message("Download success", "OK");
+                // "Download success" only for data the card confirmed byte by byte.
+                if (result.outcome == CardTransfer::Confirmed) {
+                    host.Message("Download success", "OK");
+                } else {
+                    host.Message(chosen + " written; the card does not confirm the data", "");
+                }
                 link.escMode = kModeNone;
                 host.ShowSettingsControls(false);
                 done = true;
-            } else {
-                host.Message("Fail", "");
             }
         }
     }

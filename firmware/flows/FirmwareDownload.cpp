@@ -18,8 +18,23 @@ constexpr uint8_t kProductIdFrame = 241;
 constexpr uint8_t kNameFrame = 242;
 constexpr int kLoaderReplyMs = 1000;
 constexpr int kLeaveWaitMs = 2500;
+constexpr int kWakeReplyMs = 20;
 constexpr int kLeaveSettleMs = 50;
 constexpr int kIdentityAttempts = 6;
+
+// Where a flash leaves the ESC when the image is in but the end was not reached.
+const char* const kUncheckedImage =
+    "The whole image was sent and the ESC left its loader, but the port went away before "
+    "its firmware checksum was compared: the new firmware is unchecked. Reconnect the ESC; "
+    "if it does not come back ready, run the flash again.";
+const char* const kSilentAfterFlash =
+    "The whole image was sent and the ESC left its loader, but it did not answer afterwards, "
+    "so its firmware checksum was not compared: the new firmware is unchecked. Reconnect the "
+    "ESC; if it does not come back ready, run the flash again.";
+const char* const kSetupUnfinished =
+    "The new firmware is in and its checksum holds, but the port went away before the ESC's "
+    "identity and factory settings were all written: reconnect it and run the flash again "
+    "to finish them.";
 
 void UpdateFail(FirmwareContext& c, const char* text) {
     // One box per transfer is enough to say it went wrong; the rest are traced.
@@ -35,6 +50,50 @@ bool Send(EscChannel& ch, const uint8_t* data, size_t n) { return ch.Write(data,
 bool ReadReply(EscChannel& ch, uint8_t* reply, size_t n) {
     std::memset(reply, 0, n);
     return ch.Read(reply, n, kLoaderReplyMs);
+}
+
+// The loader answers a record with its echo and then the acknowledgement. Stray
+// bytes on the line shift everything after them, so the echo is compared too: a
+// reply that does not line up with the record sent ends the transfer there,
+// rather than sending further records out of step.
+enum class RecordReply { InStep, Missing, OutOfStep };
+
+RecordReply ReadRecordReply(EscChannel& ch, const uint8_t* sent, size_t n, uint8_t* reply) {
+    if (!ReadReply(ch, reply, n + 1)) return RecordReply::Missing;
+    const bool echoed = std::memcmp(reply, sent, n) == 0;
+    return echoed && reply[n] == kLoaderAck ? RecordReply::InStep : RecordReply::OutOfStep;
+}
+
+// "the long record of block 9 (record 17 of 24)"
+std::string RecordTrouble(RecordReply r, bool isLong, int block, int blocks) {
+    char text[160];
+    const int record = 2 * block - (isLong ? 1 : 0);
+    std::snprintf(text, sizeof text, "%s the %s record of block %d (record %d of %d)%s",
+                  r == RecordReply::Missing ? "The loader did not answer"
+                                            : "The loader's answer to",
+                  isLong ? "long" : "short", block, record, 2 * blocks,
+                  r == RecordReply::Missing ? "" : " did not match the record sent");
+    return text;
+}
+
+// What a failed transfer leaves behind and what the user does next.
+std::string TransferAdvice(const std::string& stopped, bool vanished, bool allSent,
+                           bool leftLoader) {
+    if (vanished && allSent) {
+        return "The port went away after the whole image was sent, before the ESC was told to "
+               "leave its loader: it waits there. Reconnect it and run the flash again.";
+    }
+    if (vanished) {
+        return "The port went away during the transfer: the ESC waits in its loader with an "
+               "incomplete image. Reconnect it and run the flash again.";
+    }
+    std::string text = stopped.empty() ? "The transfer did not complete" : stopped;
+    if (leftLoader) {
+        return text + ": the ESC was told to leave its loader without the last record. Run "
+                      "the flash again.";
+    }
+    return text + ": the transfer stopped there and the ESC waits in its loader with an "
+                  "incomplete image. Run the flash again.";
 }
 
 void AdvanceProgress(FirmwareContext& c, int block, int blockCount) {
@@ -116,6 +175,10 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     clock.SleepMs(clock.Scale(100));
     Send(ch, &kIdentify, 1);
     clock.SleepMs(clock.Scale(20));
+    // A loader that answers the wake bytes late would put its answers in front of
+    // the first echo, and the first record would be out of step: take them first.
+    uint8_t wake[4];
+    ch.Read(wake, sizeof wake, kWakeReplyMs);
     ch.Purge();
 
     const int n = image.blockCount;
@@ -124,38 +187,45 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     c.progress = 0;
     link.host.SetProgress(0);
 
+    // Why the transfer stopped early, in the user's terms (empty: it did not).
+    std::string stopped;
+    if (n < 2) stopped = "An image of a single block cannot complete a transfer";
     for (int b = 2; b <= n && !ch.Vanished(); ++b) {
-        if (!ReadReply(ch, reply, kLongRecordSize + 1)) {
-            UpdateFail(c, "Update Fail");
+        const RecordReply longReply =
+            ReadRecordReply(ch, image.LongRecord(b - 1), kLongRecordSize, reply);
+        if (longReply != RecordReply::InStep) {
+            UpdateFail(c, longReply == RecordReply::Missing ? "Update Fail" : "Update Fail1");
+            stopped = RecordTrouble(longReply, true, b - 1, n);
             break;
         }
-        if (reply[kLongRecordSize] == kLoaderAck) {
-            ch.Purge();
-            Send(ch, image.ShortRecord(b - 1), image.ShortRecordLength(b - 1));
-        } else {
-            UpdateFail(c, "Update Fail1");
+        ch.Purge();
+        Send(ch, image.ShortRecord(b - 1), image.ShortRecordLength(b - 1));
+        const RecordReply shortReply =
+            ReadRecordReply(ch, image.ShortRecord(b - 1), image.ShortRecordLength(b - 1), reply);
+        if (shortReply != RecordReply::InStep) {
+            if (shortReply == RecordReply::OutOfStep) UpdateFail(c, "Update Fail");
+            stopped = RecordTrouble(shortReply, false, b - 1, n);
+            break;
         }
-        const size_t shortReply = kShortRecordSize + 1;
-        if (!ReadReply(ch, reply, shortReply)) break;
-        if (reply[kShortRecordSize] == kLoaderAck) {
-            if (b == n) c.transferState = kTransferLastLong;
-            ch.Purge();
-            Send(ch, image.LongRecord(b), kLongRecordSize);
-            AdvanceProgress(c, b, n);
-        } else {
-            UpdateFail(c, "Update Fail");
-        }
+        if (b == n) c.transferState = kTransferLastLong;
+        ch.Purge();
+        Send(ch, image.LongRecord(b), kLongRecordSize);
+        AdvanceProgress(c, b, n);
     }
 
+    bool leftLoader = false;
     if (c.transferState == kTransferLastLong) {
-        if (ReadReply(ch, reply, kLongRecordSize + 1) && reply[kLongRecordSize] == kLoaderAck) {
+        const RecordReply last = ReadRecordReply(ch, image.LongRecord(n), kLongRecordSize, reply);
+        if (last == RecordReply::InStep) {
             ch.Purge();
             Send(ch, image.ShortRecord(n), image.ShortRecordLength(n));
             c.transferState = kTransferComplete;
         } else {
             ch.Purge();
             Send(ch, &kLeave, 1);
+            leftLoader = true;
             UpdateFail(c, "Update Fail");
+            stopped = RecordTrouble(last, true, n, n);
         }
     }
 
@@ -172,9 +242,12 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
         return DownloadResult::Complete;
     }
     // A port that went away never completes a transfer, whatever the state says.
+    const bool allSent = c.transferState == kTransferComplete;
     c.transferState = kTransferIdle;
-    if (ch.Vanished()) link.host.Message(DescribePortError(ch.LastError()), "Fail");
+    const bool vanished = ch.Vanished();
+    if (vanished) link.host.Message(DescribePortError(ch.LastError()), "Fail");
     link.host.Message("Download Failure !", "Fail");
+    link.host.Message(TransferAdvice(stopped, vanished, allSent, leftLoader), "Fail");
     link.StartMonitor();
     ch.Close();
     return DownloadResult::Failed;
@@ -199,9 +272,16 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
         back = poll[1] == status::kReady && poll[2] == status::kConnectedMark;
     }
 
-    if (back) {
-        uint8_t sum[3] = {0, 0, 0};
-        Exchange(ch, cmd::kChecksum1, sum, 3, kChecksumReplyMs);
+    uint8_t sum[3] = {0, 0, 0};
+    const bool summed = back && Exchange(ch, cmd::kChecksum1, sum, 3, kChecksumReplyMs);
+    if (!summed && (!ch.IsOpen() || ch.Vanished())) {
+        // Zeros from a port that is gone are no checksum: the image is unchecked,
+        // not known to be bad.
+        link.host.Message(DescribePortError(ch.LastError()), "Fail");
+        link.host.Message(kUncheckedImage, "Fail");
+    } else if (!back) {
+        link.host.Message(kSilentAfterFlash, "Fail");
+    } else {
         char trace[96];
         const bool good = sum[1] == expected[0] && sum[2] == expected[1];
         std::snprintf(trace, sizeof trace, good ? "\ncheck sum SUCCESS %x%x, %x%x\n"
@@ -236,6 +316,9 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
                 link.host.Redraw();
                 link.host.Message("Download Success", "OK");
                 success = true;
+            } else if (result.outcome == FlowOutcome::PortLost) {
+                // The port's own message has been shown; say where that leaves the ESC.
+                link.host.Message(kSetupUnfinished, "Fail");
             }
         }
     }

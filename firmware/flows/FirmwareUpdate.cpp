@@ -203,34 +203,51 @@ void UpdateFirmware(FirmwareContext& c) {
         return;
     }
 
+    // The file is checked before the user is asked to confirm: a question about
+    // a file that cannot be sent only to refuse it afterwards misleads.
     std::string text;
     const TextSource source = ChosenImageText(c, chosen, text);
     if (source == TextSource::TooLarge) {
         host.Message("Firmware File Problem", "Fail");
+        host.Message(chosen + " is larger than a firmware image can be: it is not sent.", "Fail");
         EndUpdate(c);
         return;
     }
-    const bool yes = host.AskYesNo("Confirm Update?", "");
-    link.monitor.connectAnswer = yes ? ConnectYes : ConnectNo;
-    if (!yes || source == TextSource::Missing) {
+    if (source == TextSource::Missing) {
+        host.Message("Cannot read " + chosen + ": nothing was sent.", "Fail");
         EndUpdate(c);
         return;
     }
-
-    link.clock.SleepMs(link.clock.Scale(kUpdateWaitMs));
     FirmwareImage image;
     const ImageParseResult parsed = ParseImageText(text, image);
     if (parsed.status != ImageStatus::Ok) {
         link.Trace("\nimage refused: " + parsed.reason);
         if (parsed.status == ImageStatus::FileProblem) host.Message("Firmware File Problem", "Fail");
+        host.Message(chosen + " is not a valid firmware image (" + parsed.reason +
+                         "): nothing was sent.",
+                     "Fail");
         EndUpdate(c);
         return;
     }
+    const bool yes = host.AskYesNo("Confirm Update?", "");
+    link.monitor.connectAnswer = yes ? ConnectYes : ConnectNo;
+    if (!yes) {
+        EndUpdate(c);
+        return;
+    }
+    link.clock.SleepMs(link.clock.Scale(kUpdateWaitMs));
     std::string mismatch;
     const DownloadResult result = Download(c, image, [&](uint8_t p) {
         return AcceptLoaderProductId(p, chosen, link.internalMode, s.checksum2Text, mismatch);
     });
-    if (result == DownloadResult::IdentifyGaveUp) {
+    if (result == DownloadResult::IdentifyGaveUp && link.channel.Vanished()) {
+        // Not a model the loader refused: the port is gone.
+        host.Message(DescribePortError(link.channel.LastError()), "Fail");
+        host.Message("The port went away before the loader took any record: nothing was "
+                     "written, but the ESC may wait in its loader. Reconnect it and run the "
+                     "flash again.",
+                     "Fail");
+    } else if (result == DownloadResult::IdentifyGaveUp) {
         if (mismatch.empty()) host.Message("Update Fail", "Fail");
         char text2[160];
         if (mismatch == "Vizov Uvor") {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "sim/ProfileText.h"
@@ -115,6 +116,71 @@ TEST(KombaFlash, FailuresEndWithTheirMessages) {
             EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << m << "\n" << r.err;
         }
         EXPECT_EQ(r.err.find("Download Success"), std::string::npos) << c.name;
+    }
+}
+
+// Ends that used to mislead: each now says why and where the ESC or card stands,
+// and none of them is reported as a success.
+TEST(KombaFlash, FailuresSayWhyAndWhereTheEscStands) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        std::vector<std::string> simArgs;
+        const char* command;
+        const char* file;
+        std::string text;  // empty: a generated file (an image of 40 blocks or an LED card file)
+        std::vector<const char*> shown;
+        std::vector<const char*> absent;
+    };
+    const std::vector<Case> cases = {
+        {"babbling loader", kRaceR, {"--loader-babble", "3"}, "flash", "r-mod1 V30.spg", "",
+         {"Fail: Download Failure !", "did not match the record sent", "waits in its loader",
+          "Run the flash again"},
+         {"Download Success", "Check sum Fail !"}},
+        {"empty image", kRaceR, {}, "flash", "r-mod1 V30.spg", " ",
+         {"not a valid firmware image", "too short"}, {"Confirm Update?"}},
+        {"port gone at the checksum", kRaceR, {"--exit-on", "208:2"}, "flash", "r-mod1 V30.spg",
+         "", {"went away", "unchecked"}, {"Check sum Fail !", "Download Success"}},
+        {"port gone at the identity", kRaceR, {"--exit-on", "241"}, "flash", "r-mod1 V30.spg",
+         "", {"went away", "checksum holds"}, {"Download Success"}},
+        {"corrupted card byte", "card = LED\n", {"--card-corrupt-byte", "33"}, "card",
+         "LED KOMBA V12.pgd", "", {"data byte 33", "Run the card update again"},
+         {"Download success"}},
+        {"oversized card file", "card = LED\n", {}, "card", "LED KOMBA V12.pgd",
+         std::string(60000, '0'), {"too large"}, {"Open Fail", "Confirm Update?"}},
+    };
+    for (const Case& c : cases) {
+        FlashBench b(c.profile, c.simArgs);
+        ASSERT_TRUE(b.sim->ok()) << c.name;
+        sim::SpgFile image;
+        if (!c.text.empty()) {
+            WriteWholeFile(b.dir.File(std::string("assets/") + c.file), c.text);
+        } else if (std::string(c.command) == "flash") {
+            image = b.AddImage(c.file, 40);
+        } else {
+            sim::PgdRequest req;
+            req.lines = 8;
+            sim::PgdFile card;
+            std::string error;
+            ASSERT_TRUE(sim::BuildPgd(req, card, error)) << error;
+            WriteWholeFile(b.dir.File(std::string("assets/") + c.file), card.text);
+        }
+        KombaResult r = b.Run({"--yes", c.command, c.file});
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.err;
+        // Bounded: a flash of 40 blocks takes a few seconds even when it fails.
+        EXPECT_LT(r.seconds, 30) << c.name;
+        for (const char* m : c.shown) {
+            EXPECT_NE(r.err.find(m), std::string::npos) << c.name << ": " << m << "\n" << r.err;
+        }
+        for (const char* m : c.absent) {
+            EXPECT_EQ(r.err.find(m), std::string::npos) << c.name << ": " << m << "\n" << r.err;
+        }
+        if (!image.body.empty()) {
+            // Whatever arrived is the image's beginning, in order.
+            const std::vector<uint8_t> got = ReceivedImage(LogLines(b.dir.File("frames.log")));
+            ASSERT_LE(got.size(), image.body.size()) << c.name;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), image.body.begin())) << c.name;
+        }
     }
 }
 

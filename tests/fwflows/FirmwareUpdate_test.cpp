@@ -2,6 +2,7 @@
 // in-process simulated ESC, with image files in a temporary asset folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "firmware/flows/CardUpdate.h"
@@ -43,6 +44,18 @@ struct Flashing : SimLink {
             if (m == text) return true;
         }
         return false;
+    }
+    bool ShownWith(const std::string& part) const {
+        for (const auto& m : host.messages) {
+            if (m.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Loader records the host wrote: every frame of a record's length.
+    int RecordsSent() const {
+        int n = 0;
+        for (const auto& frame : channel.frames) n += frame.size() >= 20;
+        return n;
     }
     int FramesOf(uint8_t code, size_t from = 0) const {
         int n = 0;
@@ -127,6 +140,7 @@ TEST(FirmwareUpdate, OneBlockImageNeverCompletes) {
     t.AddImage("r-mod1 V30.spg", 1);
     UpdateFirmware(t.context);
     EXPECT_TRUE(t.Shown("Fail: Download Failure !"));
+    EXPECT_TRUE(t.ShownWith("single block"));
 }
 
 TEST(FirmwareUpdate, ModelMismatchAfterTheIdentifyAttempts) {
@@ -214,6 +228,123 @@ TEST(FirmwareUpdate, BadImageTextIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(t.channel.frames.size(), mark);
 }
 
+// A reply that does not line up with the record sent (stray bytes, a missing
+// acknowledgement) ends the transfer there: nothing more is sent after it, and
+// the user learns the ESC waits in its loader.
+TEST(FirmwareUpdate, StopsAtTheFirstRecordReplyOutOfStep) {
+    struct Case {
+        const char* name;
+        sim::Faults faults;
+        int badRecord;  // 0: the first record the loader babbled on
+        const char* fail;
+    };
+    auto noAck = [](int record) {
+        sim::Faults f;
+        f.loaderNoAck = {record};
+        return f;
+    };
+    auto babble = [](uint32_t seed) {
+        sim::Faults f;
+        f.loaderBabble = seed;
+        return f;
+    };
+    const Case cases[] = {
+        {"long record without acknowledgement", noAck(5), 5, "Fail: Update Fail1"},
+        {"short record without acknowledgement", noAck(4), 4, "Fail: Update Fail"},
+        {"babble, seed 1", babble(1), 0, nullptr},
+        {"babble, seed 7", babble(7), 0, nullptr},
+        {"babble, seed 42", babble(42), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        Flashing t(Esc("Solvanta-R", 0xD8), c.faults);
+        const sim::SpgFile image = t.AddImage("r-mod1 V30.spg", 30);
+        UpdateFirmware(t.context);
+        int bad = c.badRecord;
+        if (bad == 0) {
+            ASSERT_FALSE(t.esc.BabbledRecords().empty()) << c.name;
+            bad = t.esc.BabbledRecords().front();
+        }
+        EXPECT_EQ(t.RecordsSent(), bad) << c.name;
+        // What arrived is the image's beginning, in order.
+        const std::vector<uint8_t>& got = t.esc.ReceivedImage();
+        ASSERT_LE(got.size(), image.body.size()) << c.name;
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), image.body.begin())) << c.name;
+        if (c.fail != nullptr) {
+            EXPECT_TRUE(t.Shown(c.fail)) << c.name;
+        }
+        EXPECT_TRUE(t.Shown("Fail: Download Failure !")) << c.name;
+        EXPECT_TRUE(t.ShownWith("record " + std::to_string(bad) + " of 60")) << c.name;
+        EXPECT_TRUE(t.ShownWith("waits in its loader")) << c.name;
+        EXPECT_TRUE(t.ShownWith("Run the flash again")) << c.name;
+        EXPECT_FALSE(t.ShownWith("Download Success")) << c.name;
+        EXPECT_TRUE(t.esc.InLoader()) << c.name;
+        EXPECT_TRUE(t.host.timerRunning) << c.name;
+    }
+}
+
+// A file that cannot be flashed is refused with its reason before the user is
+// asked to confirm anything.
+TEST(FirmwareUpdate, UnusableFileIsRefusedWithAReasonBeforeTheQuestion) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "too short"},
+        {"tiny", "0a1b", "too short"},
+        {"no trailer space", std::string(5000, '0') + "X0123456789abcdef", "no space"},
+        {"too large", std::string(kImageTextLimit + 1, '0'), "larger than"},
+    };
+    for (const Case& c : cases) {
+        Flashing t;
+        std::ofstream(t.dir.File("r-broken V30.spg"), std::ios::binary) << c.text;
+        const size_t mark = t.channel.frames.size();
+        UpdateFirmware(t.context);
+        EXPECT_TRUE(t.host.questions.empty()) << c.name;
+        EXPECT_TRUE(t.ShownWith(c.reason)) << c.name;
+        EXPECT_TRUE(t.ShownWith("r-broken V30.spg")) << c.name;
+        EXPECT_EQ(t.channel.frames.size(), mark) << c.name;
+        EXPECT_TRUE(t.host.timerRunning) << c.name;
+    }
+}
+
+// The port vanishing on the way: the user learns how far the flash came, a
+// checksum that was never read is not called wrong, and a loader that was never
+// reached is not called the wrong model.
+TEST(FirmwareUpdate, PortLostMidFlashSaysWhereTheEscStands) {
+    struct Case {
+        const char* name;
+        uint8_t exitOn;
+        int receipt;
+        bool imageIn;
+        const char* state;
+        const char* absent;
+    };
+    const Case cases[] = {
+        // 208 is read once when the ESC connects; the next one is the check.
+        {"during the checksum", 208, 2, true, "unchecked", "Fail: Check sum Fail !"},
+        {"during the identity write", 241, 1, true, "checksum holds", "Download Success"},
+        {"during the identify", 214, 1, false, "nothing was written", "only can update"},
+    };
+    for (const Case& c : cases) {
+        sim::Faults f;
+        f.exitOn[c.exitOn] = c.receipt;
+        Flashing t(Esc("Solvanta-R", 0xD8), f);
+        const sim::SpgFile image = t.AddImage("r-mod1 V30.spg", 6);
+        UpdateFirmware(t.context);
+        if (c.imageIn) {
+            EXPECT_EQ(t.esc.ReceivedImage(), image.body) << c.name;
+        } else {
+            EXPECT_EQ(t.RecordsSent(), 0) << c.name;
+        }
+        EXPECT_TRUE(t.ShownWith("went away")) << c.name;
+        EXPECT_TRUE(t.ShownWith(c.state)) << c.name;
+        EXPECT_FALSE(t.ShownWith(c.absent)) << c.name;
+        EXPECT_FALSE(t.ShownWith("Download Success")) << c.name;
+    }
+}
+
 TEST(FirmwareUpdate, NotReadyEscIsRefused) {
     Flashing t;
     t.link.monitor.escNotReady = true;
@@ -287,6 +418,62 @@ TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
         EXPECT_EQ(t.FramesOf(235), 3);
         EXPECT_TRUE(t.Shown("Fail"));
     }
+}
+
+// "Download success" only for a card that answered every exchange as expected;
+// the first exchange it did not answer so is named, and nothing follows it.
+TEST(CardUpdate, SuccessOnlyForDataTheCardConfirmed) {
+    struct Case {
+        const char* name;
+        sim::Faults faults;
+        size_t bytesTaken;    // data bytes the card got
+        const char* trouble;  // in the failure's explanation; null: no failure
+        const char* left;     // what the card holds afterwards, as the user is told
+    };
+    sim::Faults corrupt;
+    corrupt.cardCorruptByte = 20;
+    sim::Faults noStore;
+    noStore.noReply = {253};
+    sim::Faults quiet;
+    quiet.cardQuietData = true;
+    sim::Faults noPrefix;
+    noPrefix.shortReply[207] = 1;
+    const Case cases[] = {
+        {"corrupted byte", corrupt, 20, "data byte 20", "incomplete file"},
+        {"page store unanswered", noStore, 64, "page store", "incomplete file"},
+        {"data prefix answered short", noPrefix, 0, "data prefix", "nothing was written"},
+        {"data bytes unanswered", quiet, 128, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Card t(sim::CardKind::Led, c.faults);
+        t.AddCardFile("LED KOMBA V12.pgd", 8);
+        UpdateFirmware(t.context);
+        EXPECT_FALSE(t.Shown("OK: Download success")) << c.name;
+        EXPECT_EQ(t.esc.CardData().size(), c.bytesTaken) << c.name;
+        if (c.trouble != nullptr) {
+            EXPECT_TRUE(t.Shown("Fail")) << c.name;
+            EXPECT_TRUE(t.ShownWith(c.trouble)) << c.name;
+            EXPECT_TRUE(t.ShownWith(c.left)) << c.name;
+            EXPECT_TRUE(t.ShownWith("Run the card update again")) << c.name;
+            EXPECT_EQ(t.link.escMode, kModeCard) << c.name;
+            EXPECT_FALSE(t.host.timerRunning) << c.name;
+        } else {
+            EXPECT_TRUE(t.Shown("LED KOMBA V12.pgd written; the card does not confirm the data"))
+                << c.name;
+            EXPECT_EQ(t.link.escMode, kModeNone) << c.name;
+        }
+    }
+}
+
+TEST(CardUpdate, OversizedFileIsCalledTooLargeBeforeTheQuestion) {
+    Card t(sim::CardKind::Lcd);
+    std::ofstream(t.dir.File("LCD KOMBA V12.pgd"), std::ios::binary)
+        << std::string(kImageTextLimit + 10, '0');
+    UpdateFirmware(t.context);
+    EXPECT_TRUE(t.host.questions.empty());
+    EXPECT_TRUE(t.ShownWith("too large")) << (t.host.messages.empty() ? "" : t.host.messages[0]);
+    EXPECT_FALSE(t.Shown("Fail: Open Fail"));
+    EXPECT_EQ(t.FramesOf(235), 0);
 }
 
 }  // namespace

@@ -221,6 +221,44 @@ TEST(EscLoaderTest, RecordFaultsHitTheNumberedRecords) {
     }
 }
 
+// Babble is seeded: the same seed disturbs the same replies in the same way, and
+// a disturbed reply no longer lines up (the echo, then the acknowledgement last).
+TEST(EscLoaderTest, BabbleRepeatsWithItsSeedAndPutsRepliesOutOfStep) {
+    const SpgFile file = Image(20, 11);
+    const std::vector<Bytes> records = Records(file.body);
+    auto run = [&](uint32_t seed, std::vector<Bytes>& replies) {
+        Faults f;
+        f.loaderBabble = seed;
+        EscSimulator sim(DefaultProfile(), f);
+        EnterLoader(sim);
+        for (const Bytes& r : records) replies.push_back(sim.HandleFrame(r));
+        EXPECT_EQ(sim.ReceivedImage(), file.body) << "the records are kept all the same";
+        return sim.BabbledRecords();
+    };
+    std::vector<Bytes> first;
+    std::vector<Bytes> again;
+    std::vector<Bytes> other;
+    const std::vector<int> babbled = run(5, first);
+    EXPECT_EQ(run(5, again), babbled);
+    EXPECT_EQ(again, first);
+    run(6, other);
+    EXPECT_NE(other, first);
+    ASSERT_FALSE(babbled.empty());
+    EXPECT_LT(babbled.size(), records.size());
+    const std::set<int> hit(babbled.begin(), babbled.end());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Bytes& reply = first[i];
+        if (hit.count(static_cast<int>(i) + 1) == 0) {
+            EXPECT_EQ(reply, Acked(records[i])) << "record " << i + 1;
+            continue;
+        }
+        EXPECT_GT(reply.size(), records[i].size() + 1) << "record " << i + 1;
+        EXPECT_LE(reply.size(), records[i].size() + 4) << "record " << i + 1;
+        const Bytes head(reply.begin(), reply.begin() + static_cast<long>(records[i].size()));
+        EXPECT_NE(head, records[i]) << "record " << i + 1;
+    }
+}
+
 TEST(EscLoaderTest, RecordsAreCountedOverTheWholeRun) {
     Faults f;
     f.loaderNoAck = {3};

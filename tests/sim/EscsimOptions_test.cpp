@@ -63,6 +63,25 @@ TEST(EscsimOptionsTest, EveryOptionIsTaken) {
     EXPECT_EQ(plain.faults.loaderSilentFrom, 0);
 }
 
+TEST(EscsimOptionsTest, BabbleAndCardDataFaultsAreTaken) {
+    EscsimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseEscsimOptions(
+        Words("--loader-babble 42 --card-corrupt-byte 33 --card-quiet-data"), o, error))
+        << error;
+    EXPECT_EQ(o.faults.loaderBabble, std::optional<uint32_t>(42));
+    EXPECT_EQ(o.faults.cardCorruptByte, 33);
+    EXPECT_TRUE(o.faults.cardQuietData);
+    EscsimOptions plain;
+    ASSERT_TRUE(ParseEscsimOptions({}, plain, error)) << error;
+    EXPECT_FALSE(plain.faults.loaderBabble.has_value());
+    EXPECT_EQ(plain.faults.cardCorruptByte, 0);
+    EXPECT_FALSE(plain.faults.cardQuietData);
+    for (const char* bad : {"--loader-babble x", "--card-corrupt-byte 0", "--card-quiet-data=1"}) {
+        EXPECT_FALSE(ParseEscsimOptions(Words(bad), o, error)) << bad;
+    }
+}
+
 TEST(EscsimOptionsTest, BadOptionsAreRejected) {
     const std::vector<std::string> cases = {
         "--no-reply 256",

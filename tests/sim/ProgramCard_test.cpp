@@ -133,6 +133,37 @@ TEST(ProgramCardTest, OnlyOpeningIsUnderstoodOutsideTheLoader) {
     EXPECT_TRUE(sim.CardData().empty());
 }
 
+// A corrupted byte is kept and echoed as the card took it; a quiet card keeps
+// its data and answers none of it.
+TEST(ProgramCardTest, DataFaultsShowInTheEchoAndTheStoredBytes) {
+    EscProfile p;
+    p.card = CardKind::Led;
+    Faults corrupt;
+    corrupt.cardCorruptByte = 2;
+    Faults quiet;
+    quiet.cardQuietData = true;
+    struct Case {
+        const char* name;
+        Faults faults;
+        Bytes firstReply;
+        Bytes secondReply;
+        Bytes kept;
+    };
+    const Case cases[] = {
+        {"corrupt second byte", corrupt, {0x12}, {0xCB, 0, 0, 0, 0, 0}, {0x12, 0xCB}},
+        {"quiet", quiet, {}, {}, {0x12, 0x34}},
+    };
+    for (const Case& c : cases) {
+        EscSimulator sim(p, c.faults);
+        ASSERT_EQ(sim.HandleFrame({235}), (Bytes{235, 9})) << c.name;
+        ASSERT_EQ(sim.HandleFrame({223}), (Bytes{223, 9})) << c.name;
+        EXPECT_EQ(sim.HandleFrame({207}), (Bytes{207, 9})) << c.name;
+        EXPECT_EQ(sim.HandleFrame({0x12}), c.firstReply) << c.name;
+        EXPECT_EQ(sim.HandleFrame({0x34}), c.secondReply) << c.name;
+        EXPECT_EQ(sim.CardData(), c.kept) << c.name;
+    }
+}
+
 TEST(ProgramCardTest, ASilentCardNeverOpens) {
     EscProfile p;
     p.card = CardKind::Led;
