@@ -139,7 +139,7 @@ TEST(KombaFlash, FailuresSayWhyAndWhereTheEscStands) {
          {"Download Success", "Check sum Fail !"}},
         {"empty image", kRaceR, {}, "flash", "r-mod1 V30.spg", " ",
          {"not a valid firmware image", "too short"}, {"Confirm Update?"}},
-        {"port gone at the checksum", kRaceR, {"--exit-on", "208:2"}, "flash", "r-mod1 V30.spg",
+        {"port gone at the checksum", kRaceR, {"--exit-on", "208:3"}, "flash", "r-mod1 V30.spg",
          "", {"went away", "unchecked"}, {"Check sum Fail !", "Download Success"}},
         {"port gone at the identity", kRaceR, {"--exit-on", "241"}, "flash", "r-mod1 V30.spg",
          "", {"went away", "checksum holds"}, {"Download Success"}},

@@ -322,8 +322,9 @@ TEST(FirmwareUpdate, PortLostMidFlashSaysWhereTheEscStands) {
         const char* absent;
     };
     const Case cases[] = {
-        // 208 is read once when the ESC connects; the next one is the check.
-        {"during the checksum", 208, 2, true, "unchecked", "Fail: Check sum Fail !"},
+        // 208 is read twice when the ESC connects (the readings must agree); the
+        // next one is the check.
+        {"during the checksum", 208, 3, true, "unchecked", "Fail: Check sum Fail !"},
         {"during the identity write", 241, 1, true, "checksum holds", "Download Success"},
         {"during the identify", 214, 1, false, "nothing was written", "only can update"},
     };
