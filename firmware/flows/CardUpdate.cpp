@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "firmware/FirmwareImage.h"
+#include "link/StopRequest.h"
 
 namespace komba {
 
@@ -36,7 +37,9 @@ bool CardExchange(EscChannel& ch, uint8_t byte, uint8_t* reply, size_t n, int ti
 bool EnterStep(FirmwareContext& c, uint8_t byte) {
     uint8_t reply[2];
     for (int i = 0; i < kCardEntryTries; ++i) {
-        if (c.link.host.CancelRequested() || c.link.channel.Vanished()) return false;
+        if (c.link.host.CancelRequested() || StopRequested() || c.link.channel.Vanished()) {
+            return false;
+        }
         CardExchange(c.link.channel, byte, reply, 2, kCardEntryReplyMs);
         if (reply[0] == byte && reply[1] == kCardOk) return true;
     }
@@ -63,7 +66,7 @@ bool Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     int pageRows = 0;
     size_t i = 0;
     while (i < length) {
-        if (ch.Vanished() || c.link.host.CancelRequested()) return false;
+        if (ch.Vanished() || c.link.host.CancelRequested() || StopRequested()) return false;
         if (row < kRowBytes) {
             CardExchange(ch, kCardData, reply, 2, kCardByteReplyMs);
             if (i % (2 * step) == 0) {
@@ -137,7 +140,12 @@ void UpdateCard(FirmwareContext& c) {
             const bool transferred = Transfer(c, CardNibbles(text));
             uint8_t reply[2] = {0, 0};
             if (transferred) CardExchange(link.channel, kCardFinish, reply, 2, kCardByteReplyMs);
-            if (transferred && reply[0] == kCardFinish && reply[1] == kCardOk) {
+            if (!transferred && StopRequested()) {
+                // A stop request (a signal) ended the transfer between two data
+                // exchanges: the card keeps what it took so far, and the front
+                // end says so.
+                c.stop = UpdateStop::CardPartial;
+            } else if (transferred && reply[0] == kCardFinish && reply[1] == kCardOk) {
                 host.ShowControl(kProgressBar, false);
                 host.Message("Download success", "OK");
                 link.escMode = kModeNone;
