@@ -35,12 +35,13 @@ struct Ending {
 };
 
 // Starts komba, waits until `ready` says the moment has come (polled on
-// escsim's frame log), sends `sig`, and waits for komba's end. A komba that
+// escsim's frame log), sends `sig` (`times` times in a row), and waits for
+// komba's end. A komba that
 // never reaches the moment, or does not end after the signal, is killed and
 // reported as hung.
 Ending RunAndSignal(const std::vector<std::string>& args, const std::string& logPath,
                     const std::function<bool(const Lines&, double seconds)>& ready, int sig,
-                    bool& signalled) {
+                    int times, bool& signalled) {
     TempDir dir;
     const std::string outPath = dir.File("stdout");
     const std::string errPath = dir.File("stderr");
@@ -75,7 +76,11 @@ Ending RunAndSignal(const std::vector<std::string>& args, const std::string& log
             break;
         }
         if (!signalled && ready(LogLines(logPath), elapsed())) {
-            kill(pid, sig);
+            for (int i = 0; i < times; ++i) {
+                // Apart, so that the second is not merged into the pending first.
+                if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                kill(pid, sig);
+            }
             signalled = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -169,6 +174,9 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
         std::function<bool(const Lines&, double)> ready;
         int sig;
         std::vector<const char*> says;
+        // A second signal while the first is honoured may end komba at once;
+        // the port must not stay exclusive even then.
+        bool twice = false;
     };
     const std::vector<Case> cases = {
         {"flash, SIGINT",
@@ -187,6 +195,15 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
          [](const Lines& l, double) { return CountOfSize(l, 153) >= 3; },
          SIGTERM,
          {"ESC waits in its loader", "Run the flash again"}},
+        {"flash, SIGINT twice",
+         Kind::Flash,
+         kRaceR,
+         {},
+         {"--yes", "flash", "r-drift V31.spg"},
+         [](const Lines& l, double) { return CountOfSize(l, 153) >= 4; },
+         SIGINT,
+         {},
+         true},
         {"send, SIGINT",
          Kind::Send,
          "",
@@ -229,9 +246,18 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
         WriteWholeFile(b.dir.File("assets/LED KOMBA V12.pgd"), pgd.text);
 
         bool signalled = false;
-        const Ending e = RunAndSignal(b.Args(c.komba), b.log(), c.ready, c.sig, signalled);
+        const Ending e =
+            RunAndSignal(b.Args(c.komba), b.log(), c.ready, c.sig, c.twice ? 2 : 1, signalled);
         ASSERT_TRUE(signalled) << "komba ended before the moment came:\n" << e.err;
         EXPECT_FALSE(e.hung) << e.err;
+        EXPECT_FALSE(PortLeftExclusive(b.sim->path()));
+        if (c.twice) {
+            // Either the first signal's stop was done before the second came,
+            // or the second ended komba by its default action.
+            EXPECT_TRUE((e.exited && e.code == 128 + c.sig) || e.signal == c.sig)
+                << e.code << " " << e.signal << "\n" << e.err;
+            continue;
+        }
         EXPECT_TRUE(e.exited) << "killed by signal " << e.signal;
         EXPECT_EQ(e.code, 128 + c.sig) << e.err;
         for (const char* text : c.says) {
@@ -242,7 +268,6 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
                                   "Download success", "within", "Send OK"}) {
             EXPECT_EQ(e.err.find(wrong), std::string::npos) << wrong << "\n" << e.err;
         }
-        EXPECT_FALSE(PortLeftExclusive(b.sim->path()));
 
         const Lines frames = LogLines(b.log());
         if (c.kind == Kind::Flash) {
