@@ -99,6 +99,9 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         const int64_t tickStart = clock.NowMs();
         if (stopped()) return Connection::Failed;
         if (host.timerRunning()) OnMonitorTick(link);
+        // Even an ESC that became ready in this tick is left alone: the command
+        // was asked to stop before it began.
+        if (stopped()) return Connection::Failed;
         const MonitorState& m = link.monitor;
         if (m.viewState == 2 && !m.escNotReady) return Connection::Ready;
         if (m.identified > 0 && m.viewState == 0 && link.settings.profile == 9) {
@@ -110,8 +113,6 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
             // offers the firmware update.
             return link.escMode == kModeCard ? Connection::Card : Connection::Busy;
         }
-        // A tick cut short by the stop is not the ESC's answer.
-        if (stopped()) return Connection::Failed;
         const PortError& pe = link.channel.LastError();
         if (!link.channel.IsOpen() && portGiven && IsLastingPortError(pe.kind)) {
             std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
