@@ -30,6 +30,7 @@ struct Ending {
     int code = -1;    // the exit status when it exited
     int signal = 0;   // the signal that killed it otherwise
     bool hung = false;
+    double afterSignal = 0;  // seconds from the (first) signal to the end
     std::string out;
     std::string err;
 };
@@ -70,6 +71,7 @@ Ending RunAndSignal(const std::vector<std::string>& args, const std::string& log
     };
     int st = 0;
     bool done = false;
+    double signalAt = 0;
     while (!done && elapsed() < 60) {
         if (waitpid(pid, &st, WNOHANG) == pid) {
             done = true;
@@ -82,6 +84,7 @@ Ending RunAndSignal(const std::vector<std::string>& args, const std::string& log
                 kill(pid, sig);
             }
             signalled = true;
+            signalAt = elapsed();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -90,6 +93,7 @@ Ending RunAndSignal(const std::vector<std::string>& args, const std::string& log
         waitpid(pid, &st, 0);
         e.hung = true;
     }
+    e.afterSignal = elapsed() - signalAt;
     e.exited = WIFEXITED(st);
     e.code = e.exited ? WEXITSTATUS(st) : -1;
     e.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
@@ -250,6 +254,9 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
             RunAndSignal(b.Args(c.komba), b.log(), c.ready, c.sig, c.twice ? 2 : 1, signalled);
         ASSERT_TRUE(signalled) << "komba ended before the moment came:\n" << e.err;
         EXPECT_FALSE(e.hung) << e.err;
+        // The next safe point is never far: one loader block, one card row, one
+        // monitor tick.
+        EXPECT_LT(e.afterSignal, 3.0);
         EXPECT_FALSE(PortLeftExclusive(b.sim->path()));
         if (c.twice) {
             // Either the first signal's stop was done before the second came,
