@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -208,10 +209,12 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
          SIGINT,
          {},
          true},
+        // The first writes are refused and tried again: the send lasts long
+        // enough for the signal to come in its middle even on a busy machine.
         {"send, SIGINT",
          Kind::Send,
          "",
-         {},
+         {"--refuse-writes", "15"},
          {"send", "--set", "ABS=3"},
          [](const Lines& l, double) { return MultiByteFrames(l) >= 1; },
          SIGINT,
@@ -301,9 +304,13 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
             EXPECT_EQ(last.size(), 25u);
         }
         if (c.kind == Kind::Send) {
-            const size_t writes = MultiByteFrames(frames);
-            EXPECT_GE(writes, 1u);
-            EXPECT_LT(writes, 15u) << "the send was not stopped";
+            // Items reached, by their write command (a refused write is repeated).
+            std::set<int> items;
+            for (const auto& f : Frames(frames)) {
+                if (f.size() > 1) items.insert(f[0]);
+            }
+            EXPECT_GE(items.size(), 1u);
+            EXPECT_LT(items.size(), 15u) << "the send was not stopped";
         }
     }
 }
