@@ -1,14 +1,12 @@
 #include "cli/CliHost.h"
 
-#include <signal.h>
-
 #include <unistd.h>
 
 #include <cctype>
-#include <csignal>
 
 #include "firmware/FirmwareChooser.h"
 #include "firmware/flows/EscTypeChooser.h"
+#include "link/StopRequest.h"
 
 namespace komba {
 
@@ -63,11 +61,6 @@ void CliHost::Trace(const std::string& line) {
     }
 }
 
-namespace {
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
-}  // namespace
-
 void CliHost::SetProgress(int percent) {
     // A progress line only where someone watches it.
     if (!isatty(fileno(err_))) return;
@@ -116,19 +109,8 @@ void CliHost::RunEscTypeChooser(EscTypeChooser& chooser) {
     std::fprintf(err_, "ESC model: %s\n", chooser.ChosenModel().c_str());
 }
 
-bool CliHost::CancelRequested() {
-    static bool installed = false;
-    if (!installed) {
-        installed = true;
-#ifdef _WIN32
-        std::signal(SIGINT, OnInterrupt);
-#else
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigaction(SIGINT, &sa, nullptr);
-#endif
-    }
-    return interrupted != 0;
-}
+// The handlers komba installs at its start set the stop request; the card's
+// waits end on it like on the window's Cancel.
+bool CliHost::CancelRequested() { return StopRequested(); }
 
 }  // namespace komba

@@ -1,13 +1,15 @@
 #include "cli/Commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <string>
 
 #include "cli/CliHost.h"
@@ -17,6 +19,7 @@
 #include "cli/UpdateCommand.h"
 #include "link/ConnectionMonitor.h"
 #include "link/EscPort.h"
+#include "link/StopRequest.h"
 #include "link/discovery/PortDiscovery.h"
 #include "settings/flows/SettingsFlows.h"
 
@@ -64,6 +67,9 @@ std::unique_ptr<PortFinder> MakeFinder() {
     return MakePlatformPortFinder(sys ? sys : "/sys", dev ? dev : "/dev");
 }
 
+// How long a pause runs before it looks at a stop request again.
+constexpr int64_t kStopSliceMs = 50;
+
 // Open errors that waiting will not cure.
 bool IsLastingPortError(PortErrorKind kind) {
     return kind == PortErrorKind::PermissionDenied || kind == PortErrorKind::Busy ||
@@ -83,9 +89,19 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
     const int64_t deadline = clock.NowMs() + static_cast<int64_t>(o.timeoutSeconds * 1000);
     if (!portGiven) link.DiscoverPort();
     link.StartMonitor();
+    // Nothing the connection sends changes the ESC: a stop here leaves it as it was.
+    auto stopped = [&]() {
+        if (!StopRequested()) return false;
+        std::fprintf(err, "Stopped before the ESC was connected; nothing on it was changed.\n");
+        return true;
+    };
     while (true) {
         const int64_t tickStart = clock.NowMs();
+        if (stopped()) return Connection::Failed;
         if (host.timerRunning()) OnMonitorTick(link);
+        // Even an ESC that became ready in this tick is left alone: the command
+        // was asked to stop before it began.
+        if (stopped()) return Connection::Failed;
         const MonitorState& m = link.monitor;
         if (m.viewState == 2 && !m.escNotReady) return Connection::Ready;
         if (m.identified > 0 && m.viewState == 0 && link.settings.profile == 9) {
@@ -127,7 +143,11 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
             }
             return Connection::Failed;
         }
-        clock.SleepMs(tickStart + kMonitorPeriodMs - clock.NowMs());
+        // The pause between ticks, in slices so that a stop is seen within one.
+        for (int64_t left = tickStart + kMonitorPeriodMs - clock.NowMs();
+             left > 0 && !StopRequested(); left = tickStart + kMonitorPeriodMs - clock.NowMs()) {
+            clock.SleepMs(left < kStopSliceMs ? left : kStopSliceMs);
+        }
     }
 }
 
@@ -147,6 +167,9 @@ int Ports(std::FILE* out) {
     return kExitOk;
 }
 
+// The send writes the motor rotation first.
+constexpr const char* kFirstSendItem = "Motor Rotation";
+
 int FlowFailure(const FlowResult& r, std::FILE* err) {
     switch (r.outcome) {
         case FlowOutcome::Done:
@@ -159,20 +182,81 @@ int FlowFailure(const FlowResult& r, std::FILE* err) {
                          "The ESC was not connected (\"Connect ESC?\" was answered No); "
                          "it was acknowledged instead. Run again with --yes to connect.\n");
             return kExitFailed;
+        case FlowOutcome::Stopped:
+            // The send stops between two items: every item before the one named
+            // is written and checked, none from it on is sent.
+            if (r.failedItem.empty() || r.failedItem == kFirstSendItem) {
+                std::fprintf(err, "Stopped before anything was written: the ESC's settings "
+                                  "are unchanged.\n");
+            } else {
+                std::fprintf(err,
+                             "Stopped during the send: the settings before %s were written; "
+                             "%s and the settings after it were not. The ESC now holds a mix "
+                             "of old and new settings: run the send again.\n",
+                             r.failedItem.c_str(), r.failedItem.c_str());
+            }
+            return kExitFailed;
         default:
             return kExitFailed;  // the flow showed its message
     }
 }
 
-// Reads one byte more than a backup may hold, so that a huge file (or a device
-// that never ends) costs no more than the parser's refusal.
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+// A backup is a small regular file. Anything else (a FIFO, a terminal, a
+// device) could block for ever before the ESC is even looked for, so it is
+// refused; the size is checked before reading, and the reading itself has a
+// time bound and ends on a stop request.
+bool ReadFile(const std::string& path, std::string& text, std::string& why) {
+    constexpr int64_t kReadLimitMs = 5000;
+#ifdef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+#else
+    // Non-blocking: opening a FIFO must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+#endif
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file (a settings backup is a file komba or the window saved)";
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > kMaxJsonText) {
+        why = "too large for a settings backup (" + std::to_string(st.st_size) +
+              " bytes, at most " + std::to_string(kMaxJsonText) + ")";
+        return false;
+    }
+    // One byte more than a backup may hold: a file that grew since fstat costs
+    // no more than the parser's refusal.
+    const Clock& clock = DefaultClock();
+    const int64_t deadline = clock.NowMs() + kReadLimitMs;
     text.assign(kMaxJsonText + 1, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return false;
-    text.resize(static_cast<size_t>(in.gcount()));
+    size_t got = 0;
+    while (got < text.size()) {
+        if (StopRequested() || clock.NowMs() >= deadline) {
+            why = StopRequested() ? "stopped" : "reading it took too long";
+            return false;
+        }
+        const size_t want = text.size() - got < 65536 ? text.size() - got : 65536;
+        const auto n = ::read(fd, &text[got], static_cast<unsigned>(want));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            why = std::strerror(errno);
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    text.resize(got);
     return true;
 }
 
@@ -193,8 +277,8 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     JsonValue backup;
     if (!o.fromFile.empty()) {
         std::string text, error;
-        if (!ReadFile(o.fromFile, text)) {
-            std::fprintf(err, "Cannot read %s.\n", o.fromFile.c_str());
+        if (!ReadFile(o.fromFile, text, error)) {
+            std::fprintf(err, "Cannot read %s: %s.\n", o.fromFile.c_str(), error.c_str());
             return kExitUsage;
         }
         if (!ParseJson(text, backup, error)) {

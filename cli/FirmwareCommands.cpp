@@ -29,6 +29,39 @@ void PrintListing(const CliHost& host, int initial, std::FILE* out) {
     }
 }
 
+// What a racer needs to know after Ctrl-C (or a terminate signal) ended an
+// update: the state the ESC or card is in, and what brings it back.
+void SayWhereStopped(UpdateStop stop, const std::string& target, std::FILE* err) {
+    switch (stop) {
+        case UpdateStop::None:
+            return;
+        case UpdateStop::BeforeSending:
+            std::fprintf(err, "Stopped before the flash began: nothing was sent, the ESC is "
+                              "unchanged.\n");
+            return;
+        case UpdateStop::InLoader:
+            std::fprintf(err,
+                         "Stopped during the flash: the ESC waits in its loader with an "
+                         "incomplete firmware and will not drive until it is flashed. Run the "
+                         "flash again: komba flash \"%s\"\n",
+                         target.c_str());
+            return;
+        case UpdateStop::Verifying:
+            std::fprintf(err,
+                         "Stopped after the firmware was sent, before it was checked and the "
+                         "ESC's settings were reset to their defaults. Run the flash again: "
+                         "komba flash \"%s\"\n",
+                         target.c_str());
+            return;
+        case UpdateStop::CardPartial:
+            std::fprintf(err,
+                         "Stopped during the card download: the program card holds a partial "
+                         "file. Download it again: komba card \"%s\"\n",
+                         target.c_str());
+            return;
+    }
+}
+
 }  // namespace
 
 int Inspect(const std::string& file, std::FILE* out, std::FILE* err) {
@@ -118,6 +151,10 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
     host.firmwareChoice = o.target;
     UpdateFirmware(c);
     host.EndProgress();
+    if (c.stop != UpdateStop::None) {
+        SayWhereStopped(c.stop, o.target, err);
+        return kExitFailed;
+    }
     if (host.choiceMissing) {
         std::fprintf(err, "'%s' is not offered for this %s: `komba firmware --list` shows what "
                           "is.\n", o.target.c_str(), cardAttached ? "card" : "ESC");

@@ -34,4 +34,11 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+#ifndef _WIN32
+// For a signal handler about to let the process die: drops the exclusive claim
+// on the port this process holds open, so that the next program (or the next
+// run) is not refused the port. Async-signal-safe; does nothing with no port open.
+void ReleaseHeldPortAtSignal();
+#endif
+
 }  // namespace komba

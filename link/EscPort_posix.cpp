@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "link/EscPort.h"
@@ -52,6 +53,10 @@ PortErrorKind KindOfOpenErrno(int err) {
             return PortErrorKind::Io;
     }
 }
+
+// The descriptor of the real port this process holds exclusively (-1: none),
+// for ReleaseHeldPortAtSignal. A process has one ESC port open at a time.
+volatile std::sig_atomic_t gHeldPortFd = -1;
 
 // Errors on an open descriptor that mean the device itself is gone.
 bool IsGoneErrno(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EBADF; }
@@ -160,6 +165,7 @@ struct CEscPort::Impl {
             Close();
             return false;
         }
+        if (sys == RealPortSystem()) gHeldPortFd = fd;
         // Programs that opened the port before us are not kept out by TIOCEXCL;
         // the advisory lock catches the ones that lock as well.
         if (sys->Flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -267,10 +273,16 @@ struct CEscPort::Impl {
         // A pseudo-terminal keeps the exclusive flag after close; left set, it
         // would lock every other user (and our own next open) out of the port.
         sys->Ioctl(fd, TIOCNXCL);
+        if (gHeldPortFd == fd) gHeldPortFd = -1;
         sys->Close(fd);
         fd = -1;
     }
 };
+
+void ReleaseHeldPortAtSignal() {
+    const int fd = gHeldPortFd;
+    if (fd >= 0) ::ioctl(fd, TIOCNXCL);
+}
 
 CEscPort::CEscPort(const Clock& clock, std::shared_ptr<PortSystem> system)
     : impl_(std::make_unique<Impl>(clock, std::move(system))) {}

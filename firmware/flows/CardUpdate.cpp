@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/FirmwareImage.h"
+#include "link/StopRequest.h"
 
 namespace komba {
 
@@ -39,7 +40,9 @@ bool CardExchange(EscChannel& ch, uint8_t byte, uint8_t* reply, size_t n, int ti
 bool EnterStep(FirmwareContext& c, uint8_t byte) {
     uint8_t reply[2];
     for (int i = 0; i < kCardEntryTries; ++i) {
-        if (c.link.host.CancelRequested() || c.link.channel.Vanished()) return false;
+        if (c.link.host.CancelRequested() || StopRequested() || c.link.channel.Vanished()) {
+            return false;
+        }
         CardExchange(c.link.channel, byte, reply, 2, kCardEntryReplyMs);
         if (reply[0] == byte && reply[1] == kCardOk) return true;
     }
@@ -121,7 +124,8 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     size_t i = 0;
     while (i < length) {
         result.sent = sent;
-        if (ch.Vanished() || c.link.host.CancelRequested()) {
+        // Between two data groups is a safe point for a stop request (a signal).
+        if (ch.Vanished() || c.link.host.CancelRequested() || StopRequested()) {
             result.outcome = CardTransfer::Failed;
             result.trouble = ch.Vanished() ? "The port went away during the transfer"
                                            : "The transfer was abandoned";
@@ -228,7 +232,12 @@ void UpdateCard(FirmwareContext& c) {
             if (result.outcome != CardTransfer::Failed) {
                 CommandAnswered(c, kCardFinish, "the end of the transfer", result);
             }
-            if (result.outcome == CardTransfer::Failed) {
+            if (result.outcome == CardTransfer::Failed && StopRequested()) {
+                // A stop request (a signal) ended the transfer between two data
+                // exchanges: the card keeps what it took so far, and the front
+                // end says so.
+                c.stop = UpdateStop::CardPartial;
+            } else if (result.outcome == CardTransfer::Failed) {
                 host.Message("Fail", "");
                 host.Message(CardAdvice(result), "Fail");
             } else {

@@ -13,6 +13,16 @@ namespace komba {
 // The transfer state of a download.
 enum TransferState { kTransferIdle = 0, kTransferLastLong = 1, kTransferComplete = 2 };
 
+// Where a stop request (Ctrl-C, a terminate signal) ended an update, so that
+// the front end can say what state the ESC or the card is left in.
+enum class UpdateStop {
+    None,           // no stop cut the update short
+    BeforeSending,  // nothing was sent: the ESC is as it was
+    InLoader,       // the loader was entered and the image is incomplete
+    Verifying,      // the image was sent; its check and the reset to defaults were not done
+    CardPartial,    // the card's download began and did not finish
+};
+
 struct FirmwareContext {
     FirmwareContext(EscLink& l, FirmwareChooser& c, EscTypeChooser& e, std::string assets)
         : link(l), chooser(c), escType(e), assetFolder(std::move(assets)) {}
@@ -27,6 +37,7 @@ struct FirmwareContext {
     int progress = 0;
     // "Update Fail" boxes of one transfer: the first is shown, the rest counted.
     int failBoxes = 0;
+    UpdateStop stop = UpdateStop::None;
 };
 
 }  // namespace komba

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/ConnectionMonitor.h"
+#include "link/StopRequest.h"
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
 
@@ -154,6 +155,17 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     c.failBoxes = 0;
     uint8_t reply[154];
 
+    // A stop ends the download only where the loader has acknowledged all it
+    // was sent: never inside a record, and never with a leave that would start
+    // an incomplete firmware. The ESC then waits in its loader for the next try.
+    auto stopAt = [&](UpdateStop where) {
+        c.stop = where;
+        c.transferState = kTransferIdle;
+        ch.Close();
+        return DownloadResult::Stopped;
+    };
+    if (StopRequested()) return stopAt(UpdateStop::BeforeSending);
+
     // Enter the loader.
     uint8_t small[2] = {0, 0};
     Exchange(ch, kEnter, small, 2, kLoaderReplyMs);
@@ -161,6 +173,7 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     // Identify until the model rule accepts the loader's product id.
     int counter = 1;
     while (true) {
+        if (StopRequested()) return stopAt(UpdateStop::InLoader);
         ch.Purge();
         Send(ch, &kIdentify, 1);
         if (++counter > kIdentifyLimit) return DownloadResult::IdentifyGaveUp;
@@ -207,6 +220,8 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
             stopped = RecordTrouble(shortReply, false, b - 1, n);
             break;
         }
+        // A whole block is acknowledged: the safe point for a stop request.
+        if (StopRequested()) return stopAt(UpdateStop::InLoader);
         if (b == n) c.transferState = kTransferLastLong;
         ch.Purge();
         Send(ch, image.LongRecord(b), kLongRecordSize);
@@ -262,7 +277,9 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
 
     bool back = false;
     uint8_t poll[3];
-    for (int i = 0; i < kVerifyPolls && !back && ch.IsOpen() && !ch.Vanished(); ++i) {
+    for (int i = 0; i < kVerifyPolls && !back && ch.IsOpen() && !ch.Vanished() &&
+                    !StopRequested();
+         ++i) {
         std::memset(poll, 0, sizeof poll);
         const uint8_t code = m.poll.Next(false);
         if (!Exchange(ch, code, poll, 3, kShortReplyMs)) continue;
@@ -322,6 +339,9 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
             }
         }
     }
+    // The send of the defaults stops between items too; either way the check or
+    // the defaults are missing.
+    if (!success && StopRequested()) c.stop = UpdateStop::Verifying;
     ch.Close();
     link.StartMonitor();
     return success;

@@ -24,6 +24,7 @@ enum class DownloadResult {
     Complete,        // transfer state 2; the port is closed and the verification ran
     IdentifyGaveUp,  // the loader never accepted: nothing was sent
     Failed,          // "Download Failure !" was shown
+    Stopped,         // a stop request ended it between two records; c.stop says where
 };
 
 // Runs on the open port (total read time-out 15000 ms).
