@@ -37,14 +37,11 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
 }
 
 // `env` is added to the environment; KOMBA_PORT is removed unless it is given there.
-// A run longer than `limitMs` is killed (status -1) so that a hang fails the test.
-inline KombaResult RunKomba(const std::vector<std::string>& args,
-                            const std::map<std::string, std::string>& env = {},
-                            int limitMs = 20000) {
-    TempDir dir;
-    const std::string outPath = dir.File("stdout");
-    const std::string errPath = dir.File("stderr");
-    const auto start = std::chrono::steady_clock::now();
+// Starts komba with `args`, its stdin from /dev/null and its output into the two
+// files; the child's pid, or -1.
+inline pid_t StartKomba(const std::vector<std::string>& args, const std::string& outPath,
+                        const std::string& errPath,
+                        const std::map<std::string, std::string>& env = {}) {
     pid_t pid = fork();
     if (pid == 0) {
         unsetenv("KOMBA_PORT");
@@ -62,6 +59,18 @@ inline KombaResult RunKomba(const std::vector<std::string>& args,
         execv(KOMBA_KOMBA_PATH, argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// A run longer than `limitMs` is killed (status -1) so that a hang fails the test.
+inline KombaResult RunKomba(const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& env = {},
+                            int limitMs = 20000) {
+    TempDir dir;
+    const std::string outPath = dir.File("stdout");
+    const std::string errPath = dir.File("stderr");
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = StartKomba(args, outPath, errPath, env);
     KombaResult result;
     if (pid < 0) return result;
     int st = 0;

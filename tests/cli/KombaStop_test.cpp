@@ -48,22 +48,7 @@ Ending RunAndSignal(const std::vector<std::string>& args, const std::string& log
     const std::string outPath = dir.File("stdout");
     const std::string errPath = dir.File("stderr");
     signalled = false;
-    pid_t pid = fork();
-    if (pid == 0) {
-        unsetenv("KOMBA_PORT");
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) _exit(126);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(KOMBA_KOMBA_PATH)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(KOMBA_KOMBA_PATH, argv.data());
-        _exit(127);
-    }
+    pid_t pid = StartKomba(args, outPath, errPath);
     Ending e;
     if (pid < 0) return e;
     const auto start = std::chrono::steady_clock::now();
