@@ -56,7 +56,10 @@ std::string EscsimUsage() {
            "              [--exit-on CODE[:N]]... [--card LED|LCD] [--start ready|waiting|busy]\n"
            "              [--loader-no-ack N]... [--loader-silent-from N] [--loader-pid ID]\n"
            "              [--wrong-checksum] [--restart-waiting] [--card-silent]\n"
-           "loader records are numbered from 1 (long and short alike) over the whole run\n";
+           "              [--chaos SEED[:PERCENT]] [--received FILE]\n"
+           "loader records are numbered from 1 (long and short alike) over the whole run\n"
+           "--chaos damages PERCENT (default 5) of the exchanges on the wire, chosen from SEED;\n"
+           "the ESC itself stays truthful, so --state and --received show what it holds\n";
 }
 
 bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out,
@@ -134,6 +137,10 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--loader-pid") {
             ok = ParseCode(value, code);
             if (ok) o.faults.loaderPid = code;
+        } else if (name == "--chaos") {
+            ok = ParseChaosSettings(value, o.chaos);
+        } else if (name == "--received") {
+            o.receivedPath = value;
         } else if (name == "--card") {
             CardKind card;
             ok = ParseCard(value, card) && card != CardKind::None;
