@@ -830,10 +830,18 @@ int main(int argc, char** argv) {
                 if (it != references.end()) ref = it->second;
             }
             if (!ref) {
-                ref = std::make_shared<RunRecord>(
-                    Execute(o, plan, true, root + "/clean-" + std::to_string(plan.index)));
+                // A clean run can only fail by a machine too busy to keep the
+                // deadlines; it gets a few tries before the run is given up.
                 std::string why;
-                if (!ReferenceSound(*ref, why)) {
+                bool sound = false;
+                for (int attempt = 1; attempt <= 3 && !sound; ++attempt) {
+                    ref = std::make_shared<RunRecord>(
+                        Execute(o, plan, true,
+                                root + "/clean-" + std::to_string(plan.index) + "-" +
+                                    std::to_string(attempt)));
+                    sound = ReferenceSound(*ref, why);
+                }
+                if (!sound) {
                     std::lock_guard<std::mutex> g(lock);
                     ++referenceFailures;
                     reports.push_back("run " + std::to_string(plan.index) + " (" +

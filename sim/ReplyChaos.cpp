@@ -30,7 +30,7 @@ bool ParseChaosSettings(const std::string& text, ChaosSettings& out) {
     const size_t colon = text.find(':');
     long seed = 0;
     long percent = kDefaultChaosPercent;
-    if (!ParseUnsignedText(text.substr(0, colon), 0x7FFFFFFFFFFFFFFFL, seed)) return false;
+    if (!ParseUnsignedText(text.substr(0, colon), 0xFFFFFFFFL, seed)) return false;
     if (colon != std::string::npos && !ParseUnsignedText(text.substr(colon + 1), 100, percent)) {
         return false;
     }

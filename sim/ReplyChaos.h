@@ -13,7 +13,7 @@
 namespace komba::sim {
 
 struct ChaosSettings {
-    uint64_t seed = 0;
+    uint64_t seed = 0;  // 0 .. 2^32 - 1
     int percent = 0;  // share of frames whose exchange is damaged, 0..100 (0: a clean line)
 };
 

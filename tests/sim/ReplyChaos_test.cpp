@@ -205,6 +205,7 @@ TEST(ReplyChaosTest, SettingsText) {
         {"7", true, 7, kDefaultChaosPercent}, {"7:0", true, 7, 0},  {"0x10:100", true, 16, 100},
         {"7:101", false, 0, 0},               {"-1", false, 0, 0},  {"7:", false, 0, 0},
         {"", false, 0, 0},                    {"a:5", false, 0, 0},
+        {"4294967295:3", true, 4294967295u, 3}, {"4294967296", false, 0, 0},
     };
     for (const Case& c : cases) {
         ChaosSettings s;
