@@ -51,7 +51,8 @@ struct CampaignOptions {
     uint64_t seed = 1;
     int runs = 300;
     int jobs = 2;
-    int limitSeconds = 45;   // one komba run; longer counts as a hang
+    int limitSeconds = 90;   // one komba run; longer counts as a hang (a silent card
+                             // is given up after about a minute)
     int budgetSeconds = 0;   // the whole campaign (0: no bound); runs not started are skipped
     bool clean = false;      // every run on a clean line: the campaign's own false alarms
     int only = -1;           // just this run number
@@ -539,7 +540,8 @@ RunRecord Execute(const CampaignOptions& o, const Plan& plan, bool clean, const 
         r.fileBytes = f.bytes;
     }
     std::vector<std::string> sim = {o.escsim, "--profile", o.profiles + "/" + plan.profile,
-                                    "--state", dir + "/state", "--received", dir + "/received"};
+                                    "--state", dir + "/state", "--received", dir + "/received",
+                                    "--log", dir + "/frames.log"};
     if (!plan.card.empty()) {
         sim.push_back("--card");
         sim.push_back(plan.card);

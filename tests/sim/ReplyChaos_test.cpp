@@ -1,5 +1,7 @@
 #include "sim/ReplyChaos.h"
 
+#include "sim/EscsimOptions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +216,21 @@ TEST(ReplyChaosTest, SettingsText) {
         EXPECT_EQ(s.seed, c.seed) << c.text;
         EXPECT_EQ(s.percent, c.percent) << c.text;
     }
+}
+
+TEST(ReplyChaosTest, EscsimTakesTheChaosAndWhereToWriteWhatWasReceived) {
+    EscsimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseEscsimOptions({"--chaos", "12:30", "--received", "r.txt"}, o, error))
+        << error;
+    EXPECT_EQ(o.chaos.seed, 12u);
+    EXPECT_EQ(o.chaos.percent, 30);
+    EXPECT_EQ(o.receivedPath, "r.txt");
+    EscsimOptions plain;
+    ASSERT_TRUE(ParseEscsimOptions({}, plain, error)) << error;
+    EXPECT_EQ(plain.chaos.percent, 0);  // a clean line unless asked
+    EXPECT_FALSE(ParseEscsimOptions({"--chaos", "12:200"}, o, error));
+    EXPECT_NE(error.find("--chaos"), std::string::npos) << error;
 }
 
 }  // namespace
