@@ -810,7 +810,7 @@ int main(int argc, char** argv) {
     Totals all;
     int referenceFailures = 0;
     int skipped = 0;
-    std::vector<std::string> reports;
+    std::vector<std::pair<int, std::string>> reports;  // by run number
     std::atomic<size_t> next{0};
     const auto start = std::chrono::steady_clock::now();
 
@@ -846,10 +846,11 @@ int main(int argc, char** argv) {
                 if (!sound) {
                     std::lock_guard<std::mutex> g(lock);
                     ++referenceFailures;
-                    reports.push_back("run " + std::to_string(plan.index) + " (" +
-                                      CommandName(plan.command) + "): no clean yardstick: " +
-                                      why + "\n  escsim: " + ref->simLine + "\n  komba:  " +
-                                      ref->kombaLine + "\n");
+                    reports.emplace_back(
+                        plan.index, "run " + std::to_string(plan.index) + " (" +
+                                        CommandName(plan.command) + "): no clean yardstick: " +
+                                        why + "\n  escsim: " + ref->simLine +
+                                        "\n  komba:  " + ref->kombaLine + "\n");
                     continue;
                 }
                 std::lock_guard<std::mutex> g(lock);
@@ -888,7 +889,7 @@ int main(int argc, char** argv) {
                 rep << "  " << line << "\n";
             }
             rep << "  files kept in " << dir << "\n";
-            reports.push_back(rep.str());
+            reports.emplace_back(plan.index, rep.str());
         }
     };
     std::vector<std::thread> threads;
@@ -896,7 +897,7 @@ int main(int argc, char** argv) {
     for (std::thread& t : threads) t.join();
 
     std::sort(reports.begin(), reports.end());
-    for (const std::string& r : reports) std::printf("\n%s", r.c_str());
+    for (const auto& r : reports) std::printf("\n%s", r.second.c_str());
 
     std::printf("\n%-12s %5s %8s %7s %6s %6s %6s %6s %5s %6s %6s\n", "command", "runs",
                 "claimed", "honest", "false", "differ", "stray", "sanit", "hang", "crash",
