@@ -58,7 +58,10 @@ std::string EscsimUsage() {
            "              [--loader-no-ack N]... [--loader-silent-from N] [--loader-pid ID]\n"
            "              [--wrong-checksum] [--restart-waiting] [--card-silent]\n"
            "              [--loader-babble SEED] [--card-corrupt-byte N] [--card-quiet-data]\n"
-           "loader records are numbered from 1 (long and short alike) over the whole run\n";
+           "              [--chaos SEED[:PERCENT]] [--received FILE]\n"
+           "loader records are numbered from 1 (long and short alike) over the whole run\n"
+           "--chaos damages PERCENT (default 5) of the exchanges on the wire, chosen from SEED;\n"
+           "the ESC itself stays truthful, so --state and --received show what it holds\n";
 }
 
 bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out,
@@ -141,6 +144,10 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
             if (ok) o.faults.loaderBabble = static_cast<uint32_t>(count);
         } else if (name == "--card-corrupt-byte") {
             ok = ParseCount(value, o.faults.cardCorruptByte) && o.faults.cardCorruptByte >= 1;
+        } else if (name == "--chaos") {
+            ok = ParseChaosSettings(value, o.chaos);
+        } else if (name == "--received") {
+            o.receivedPath = value;
         } else if (name == "--card") {
             CardKind card;
             ok = ParseCard(value, card) && card != CardKind::None;

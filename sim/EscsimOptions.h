@@ -6,6 +6,7 @@
 
 #include "sim/EscProfile.h"
 #include "sim/Faults.h"
+#include "sim/ReplyChaos.h"
 
 namespace komba::sim {
 
@@ -20,6 +21,8 @@ struct EscsimOptions {
     Faults faults;
     std::optional<CardKind> card;
     std::optional<EscState> start;
+    ChaosSettings chaos;       // a hostile line between the ESC and the host
+    std::string receivedPath;  // the image and the card data taken, written at exit
 };
 
 // `args` without the program name.

@@ -19,6 +19,7 @@
 #include "sim/AtomicFile.h"
 #include "sim/EscSimulator.h"
 #include "sim/Framing.h"
+#include "sim/ReplyChaos.h"
 #include "sim/SerialEndpoint_posix.h"
 
 namespace komba::sim {
@@ -157,7 +158,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 class Server {
 public:
     Server(const EscsimOptions& options, const EscProfile& profile)
-        : options_(options), sim_(profile, options.faults) {}
+        : options_(options), sim_(profile, options.faults), chaos_(options.chaos) {}
 
     int Run() {
         std::string error;
@@ -185,7 +186,12 @@ public:
         }
         std::printf("%s\n", endpoint_.path.c_str());
         std::fflush(stdout);
-        return Loop();
+        const int status = Loop();
+        if (!SaveReceived(error)) {
+            std::fprintf(stderr, "escsim: %s\n", error.c_str());
+            return 2;
+        }
+        return status;
     }
 
 private:
@@ -221,7 +227,9 @@ private:
                 }
                 std::vector<uint8_t> frame(pending.begin(), pending.begin() + cut.length);
                 pending.erase(pending.begin(), pending.begin() + cut.length);
-                if (!Handle(frame, arrivalNs)) return sim_.ExitRequested() ? 0 : 1;
+                if (!Handle(frame, arrivalNs)) {
+                    return sim_.ExitRequested() || portRemoved_ ? 0 : 1;
+                }
             }
         }
     }
@@ -253,10 +261,34 @@ private:
             std::fprintf(log_.get(), "%s\n", FrameLogLine(frame).c_str());
             std::fflush(log_.get());
         }
+        const ChaosKind intake = chaos_.Intake(frame);
+        if (intake == ChaosKind::DropFrame) {
+            NoteChaos(frame, intake);
+            return true;
+        }
         std::vector<uint8_t> reply = sim_.HandleFrame(frame);
         std::string error;
         if (!SaveState(error)) std::fprintf(stderr, "escsim: %s\n", error.c_str());
         if (sim_.ExitRequested()) return false;
+        if (intake == ChaosKind::RemovePort) {
+            NoteChaos(frame, intake);
+            portRemoved_ = true;
+            return false;
+        }
+        if (intake == ChaosKind::Silent) {
+            if (!silenceNoted_) NoteChaos(frame, intake);
+            silenceNoted_ = true;
+            return true;
+        }
+        if (chaos_.Active()) {
+            ChaosKind kind = ChaosKind::None;
+            const std::vector<ChaosStep> steps = chaos_.Reply(frame, reply, kind);
+            if (kind != ChaosKind::None) {
+                NoteChaos(frame, kind);
+                WriteSteps(steps);
+                return true;
+            }
+        }
         if (reply.empty()) return true;
         if (!options_.pace) {
             if (!WriteAll(endpoint_.io.Get(), reply.data(), reply.size())) ReportLostReply();
@@ -284,6 +316,43 @@ private:
         return true;
     }
 
+    // The damage done, so that a run's failures can be matched with it.
+    void NoteChaos(const std::vector<uint8_t>& frame, ChaosKind kind) {
+        std::fprintf(stderr, "escsim: chaos: frame %zu (%u, %zu bytes): %s\n",
+                     sim_.ReceivedFrames().size() + (kind == ChaosKind::DropFrame ? 1 : 0),
+                     unsigned{frame[0]}, frame.size(), ChaosKindName(kind));
+    }
+
+    void WriteSteps(const std::vector<ChaosStep>& steps) {
+        for (const ChaosStep& step : steps) {
+            if (step.delayMs > 0) SleepUntilNs(NowNs() + int64_t{step.delayMs} * 1000000);
+            if (!step.bytes.empty() &&
+                !WriteAll(endpoint_.io.Get(), step.bytes.data(), step.bytes.size())) {
+                ReportLostReply();
+                return;
+            }
+        }
+    }
+
+    // What the loader and the program card took, as hex: the image since the
+    // loader was last entered, the card data since the card was last opened.
+    bool SaveReceived(std::string& error) {
+        if (options_.receivedPath.empty()) return true;
+        auto hex = [](const std::vector<uint8_t>& bytes) {
+            std::string text;
+            static const char kDigits[] = "0123456789abcdef";
+            for (uint8_t b : bytes) {
+                text += kDigits[b >> 4];
+                text += kDigits[b & 15];
+            }
+            return text;
+        };
+        return WriteFileAtomically(options_.receivedPath,
+                                   "image = " + hex(sim_.ReceivedImage()) + "\ncard = " +
+                                       hex(sim_.CardData()) + "\n",
+                                   error);
+    }
+
     void ReportLostReply() {
         std::fprintf(stderr, "escsim: %s: reply dropped, the line does not take it\n",
                      endpoint_.path.c_str());
@@ -296,6 +365,9 @@ private:
     SignalPipe signals_;
     LinkGuard link_;
     uint64_t savedRevision_ = UINT64_MAX;  // nothing saved yet
+    ReplyChaos chaos_;
+    bool portRemoved_ = false;  // the chaos took the port away: a normal end
+    bool silenceNoted_ = false;
 };
 
 }  // namespace
