@@ -60,13 +60,21 @@ void OnWaiting(EscLink& link) {
     }
 }
 
+// A live value is shown only from a whole reply to its own command; anything
+// else (a lost byte, a late answer to something else) keeps the last value
+// shown until the next tick.
+bool LiveValue(EscLink& link, uint8_t command, std::array<uint8_t, 2>& reply) {
+    return Exchange(link.channel, command, reply.data(), reply.size(), kShortReplyMs) &&
+           reply[0] == command;
+}
+
 void RefreshLiveValues(EscLink& link) {
     ReplyBuffers& r = link.replies;
     EscSettings& s = link.settings;
-    Exchange(link.channel, cmd::kTemperature, r.temperature.data(), 2, kShortReplyMs);
-    s.temperatureText = TemperatureMonitorText(r.temperature[1]);
-    Exchange(link.channel, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
-    s.voltageText = VoltageText(r.voltage[1]);
+    if (LiveValue(link, cmd::kTemperature, r.temperature)) {
+        s.temperatureText = TemperatureMonitorText(r.temperature[1]);
+    }
+    if (LiveValue(link, cmd::kVoltage, r.voltage)) s.voltageText = VoltageText(r.voltage[1]);
     link.host.SetPanelTexts(s.temperatureText, s.voltageText);
 }
 

@@ -46,6 +46,21 @@ TEST(ConnectionMonitor, LaterTicksOnlyPollAndRefreshLiveValues) {
     EXPECT_EQ(t.FramesSince(mark), expected);
 }
 
+TEST(ConnectionMonitor, LiveValuesComeOnlyFromWholeRepliesToTheirOwnCommand) {
+    SimLink t;
+    t.Ticks(1);
+    ASSERT_EQ(t.host.temperature, "25.0 C / 77 F");
+    const std::vector<std::vector<uint8_t>> damaged = {{219, 117}, {217}, {}};
+    for (const std::vector<uint8_t>& reply : damaged) {
+        t.channel.damage = [&](const std::vector<uint8_t>& frame, std::vector<uint8_t>& r) {
+            if (frame == std::vector<uint8_t>{217}) r = reply;
+        };
+        t.Ticks(1);
+        EXPECT_EQ(t.host.temperature, "25.0 C / 77 F") << reply.size();
+        EXPECT_EQ(t.host.voltage, "7.4");
+    }
+}
+
 TEST(ConnectionMonitor, ConnectQuestionComesAtTheThirdWaitingStatusOnly) {
     sim::EscProfile p = sim::DefaultProfile();
     p.state = EscState::Waiting;
