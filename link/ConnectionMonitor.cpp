@@ -60,21 +60,17 @@ void OnWaiting(EscLink& link) {
     }
 }
 
-// A live value is shown only from a whole reply to its own command; anything
-// else (a lost byte, a late answer to something else) keeps the last value
-// shown until the next tick.
-bool LiveValue(EscLink& link, uint8_t command, std::array<uint8_t, 2>& reply) {
-    return Exchange(link.channel, command, reply.data(), reply.size(), kShortReplyMs) &&
-           reply[0] == command;
-}
-
+// A live value is shown only from a reply that counted (see ReadLiveValue);
+// anything else keeps the last value shown until the next tick.
 void RefreshLiveValues(EscLink& link) {
     ReplyBuffers& r = link.replies;
     EscSettings& s = link.settings;
-    if (LiveValue(link, cmd::kTemperature, r.temperature)) {
+    if (ReadLiveValue(link.channel, cmd::kTemperature, r.temperature.data()) == ReplyFault::None) {
         s.temperatureText = TemperatureMonitorText(r.temperature[1]);
     }
-    if (LiveValue(link, cmd::kVoltage, r.voltage)) s.voltageText = VoltageText(r.voltage[1]);
+    if (ReadLiveValue(link.channel, cmd::kVoltage, r.voltage.data()) == ReplyFault::None) {
+        s.voltageText = VoltageText(r.voltage[1]);
+    }
     link.host.SetPanelTexts(s.temperatureText, s.voltageText);
 }
 
@@ -154,8 +150,7 @@ bool IdentifiedBranch(EscLink& link) {
     if (st == status::kWaiting && connectedMark) {
         link.channel.Purge();
         if (m.viewState != 0) {
-            Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2,
-                     kShortReplyMs);
+            Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
         } else {
             OnWaiting(link);
         }

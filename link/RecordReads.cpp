@@ -9,37 +9,38 @@ namespace {
 
 // The monitor gives the version text more time than the read command does.
 ReplyRequest VersionRequest(int timeoutMs) {
-    return {"version", cmd::kVersion, kVersionReplyLength, timeoutMs, 0, true,
-            VersionReplyReadable};
+    return {"version", cmd::kVersion, kVersionReplyLength, timeoutMs,
+            0,         true,          VersionReplyReadable};
 }
-const ReplyRequest kSettingsRequest{"settings", cmd::kSettings, kDumpReplyLength,
-                                    kShortReplyMs, 0, true, nullptr};
-const ReplyRequest kNameRequest{"firmware name", cmd::kFirmwareName, kNameReplyLength,
-                                kShortReplyMs, 0, true, NameReplyReadable};
-const ReplyRequest kDefaultsRequest{"factory defaults", cmd::kDefaults, kDumpReplyLength,
-                                    kShortReplyMs, 0, true, nullptr};
-const ReplyRequest kCountsRequest{"option counts", cmd::kOptionCounts, kDumpReplyLength,
-                                  kShortReplyMs, 0, true, OptionCountsPossible};
-const ReplyRequest kIdentifiersRequest{"identifiers", cmd::kIdentifiers, kDumpReplyLength,
-                                       kShortReplyMs, 0, true, nullptr};
-const ReplyRequest kChecksum1Request{"firmware checksum 1", cmd::kChecksum1,
-                                     kChecksumReplyLength, kChecksumReplyMs, 0, true,
-                                     ChecksumReplyMarked};
-const ReplyRequest kChecksum2Request{"firmware checksum 2", cmd::kChecksum2,
-                                     kChecksumReplyLength, kChecksumReplyMs, 0, true,
-                                     ChecksumReplyMarked};
+const ReplyRequest kSettingsRequest{"settings", cmd::kSettings, kDumpReplyLength, kShortReplyMs,
+                                    0,          true,           nullptr};
+const ReplyRequest kNameRequest{
+    "firmware name",  cmd::kFirmwareName, kNameReplyLength, kShortReplyMs, 0, true,
+    NameReplyReadable};
+const ReplyRequest kDefaultsRequest{
+    "factory defaults", cmd::kDefaults, kDumpReplyLength, kShortReplyMs, 0, true, nullptr};
+const ReplyRequest kCountsRequest{
+    "option counts",     cmd::kOptionCounts, kDumpReplyLength, kShortReplyMs, 0, true,
+    OptionCountsPossible};
+const ReplyRequest kIdentifiersRequest{
+    "identifiers", cmd::kIdentifiers, kDumpReplyLength, kShortReplyMs, 0, true, nullptr};
+const ReplyRequest kChecksum1Request{
+    "firmware checksum 1", cmd::kChecksum1, kChecksumReplyLength, kChecksumReplyMs, 0, true,
+    ChecksumReplyMarked};
+const ReplyRequest kChecksum2Request{
+    "firmware checksum 2", cmd::kChecksum2, kChecksumReplyLength, kChecksumReplyMs, 0, true,
+    ChecksumReplyMarked};
 // The monitor reads the custom values in full, the read command one byte less
 // of them (the tail is dropped on the wire).
 ReplyRequest CustomRequest(RecordRead kind) {
-    const size_t length = kind == RecordRead::Identification ? kCustomReplyLength
-                                                             : kCustomReplyLength - 1;
-    return {"custom values", cmd::kCustom, length, kShortReplyMs, kCustomReplyLength, true,
-            nullptr};
+    const size_t length =
+        kind == RecordRead::Identification ? kCustomReplyLength : kCustomReplyLength - 1;
+    return {"custom values",    cmd::kCustom, length, kShortReplyMs,
+            kCustomReplyLength, true,         nullptr};
 }
-const ReplyRequest kTemperatureRequest{"temperature", cmd::kTemperature, 2, kShortReplyMs, 0,
-                                       false, nullptr};
-const ReplyRequest kVoltageRequest{"voltage", cmd::kVoltage, 2, kShortReplyMs, 0, false,
-                                   nullptr};
+const ReplyRequest kTemperatureRequest{"temperature", cmd::kTemperature, 2, kShortReplyMs, 0, true,
+                                       nullptr};
+const ReplyRequest kVoltageRequest{"voltage", cmd::kVoltage, 2, kShortReplyMs, 0, true, nullptr};
 
 void Fetch(EscLink& link, const ReplyRequest& request, uint8_t* reply, ReplyProblems& problems) {
     if (problems.portLost()) return;
@@ -147,7 +148,8 @@ ReplyProblems ReadModelReplies(EscLink& link) {
     };
     fetchAndDecode(kNameRequest, r.name.data(),
                    [&] { s.DecodeFirmwareName(r.name.data(), link.internalMode); });
-    fetchAndDecode(kDefaultsRequest, r.defaults.data(), [&] { s.DecodeDefaults(r.defaults.data()); });
+    fetchAndDecode(kDefaultsRequest, r.defaults.data(),
+                   [&] { s.DecodeDefaults(r.defaults.data()); });
     fetchAndDecode(kCountsRequest, r.counts.data(), [&] {
         s.DecodeOptionCounts(r.counts.data());
         link.host.ApplyOptionCounts(s);
@@ -155,6 +157,11 @@ ReplyProblems ReadModelReplies(EscLink& link) {
     fetchAndDecode(kIdentifiersRequest, r.identifiers.data(),
                    [&] { s.DecodeCustomDefaults(r.identifiers.data()); });
     return problems;
+}
+
+ReplyFault ReadLiveValue(EscChannel& channel, uint8_t command, uint8_t* reply) {
+    return ReadReply(channel, command == cmd::kTemperature ? kTemperatureRequest : kVoltageRequest,
+                     reply);
 }
 
 ReplyFault ReadCustomValues(EscLink& link, EscSettings& held) {

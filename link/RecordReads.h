@@ -21,6 +21,10 @@ ReplyProblems FetchRecord(EscLink& link, RecordRead kind);
 // Fills the settings record from the fetched replies.
 void DecodeRecord(EscLink& link);
 
+// Temperature (217) or voltage (219) into a 2-byte reply: like every value
+// shown as the ESC's, it counts when two readings agree.
+ReplyFault ReadLiveValue(EscChannel& channel, uint8_t command, uint8_t* reply);
+
 // The model replies (firmware name and profile, factory defaults, option counts
 // shown at once, custom defaults and identifiers) and the two firmware checksum
 // words, each decoded when it counted; the check after a flash uses them.

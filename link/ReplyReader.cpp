@@ -39,8 +39,8 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
     ReplyFault worst = ReplyFault::Missing;
     for (int read = 0; read < kMaxReplyReads; ++read) {
         std::memset(reply, 0, n);
-        const bool complete = Exchange(channel, request.command, reply, n, request.timeoutMs,
-                                       request.wireLength);
+        const bool complete =
+            Exchange(channel, request.command, reply, n, request.timeoutMs, request.wireLength);
         if (channel.Vanished()) return ReplyFault::PortLost;
         ReplyFault fault = ReplyFault::None;
         if (!complete) {

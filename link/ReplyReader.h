@@ -32,11 +32,11 @@ using ReplyCheck = bool (*)(const uint8_t* reply);
 struct ReplyRequest {
     const char* what;  // how the user knows it: "settings", "option counts"
     uint8_t command;
-    size_t length;       // bytes the host uses
-    int timeoutMs;       // the reply deadline handed to the channel
-    size_t wireLength;   // bytes the ESC sends when more than `length` (0: the same)
-    bool confirm;        // two readings in a row must agree
-    ReplyCheck check;    // nullptr: any complete, echoed reply
+    size_t length;      // bytes the host uses
+    int timeoutMs;      // the reply deadline handed to the channel
+    size_t wireLength;  // bytes the ESC sends when more than `length` (0: the same)
+    bool confirm;       // two readings in a row must agree
+    ReplyCheck check;   // nullptr: any complete, echoed reply
 };
 
 // Reads until the reply counts or kMaxReplyReads exchanges were made. `reply`

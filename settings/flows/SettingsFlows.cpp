@@ -40,10 +40,10 @@ FlowResult ReadFailed(EscLink& link, const ReplyProblems& problems) {
     FlowResult result;
     result.outcome = FlowOutcome::BadReplies;
     result.failedItem = problems.Text();
-    link.host.Message("The ESC's answers to the read were missing or damaged: " +
-                          result.failedItem +
-                          ". Nothing was taken from them: check the connection and read again.",
-                      "Fail");
+    link.host.Message(
+        "The ESC's answers to the read were missing or damaged: " + result.failedItem +
+            ". Nothing was taken from them: check the connection and read again.",
+        "Fail");
     return result;
 }
 
@@ -61,14 +61,14 @@ WriteItem RotationItem(const EscSettings& s) {
     // An unrecognised rotation is not a value the ESC accepts back; clockwise is
     // what the rotation control shows for it.
     uint8_t value = s.rotation == 1 ? 1 : 0;
-    return WriteItem{"Motor Rotation", cmd::kWriteRotation, value, false, 0, 0,
+    return WriteItem{"Motor Rotation",  cmd::kWriteRotation, value,         false, 0, 0,
                      kRotationDumpByte, kRotationDumpLength, kRotationAckMs};
 }
 
 WriteItem ParameterItem(const EscSettings& s, int n) {
     const ParameterInfo* p = FindParameter(n);
-    WriteItem item{p->label, p->writeCommand, s.WriteCode(n), false, 0, 0,
-                   p->dumpByte, 17, kShortReplyMs};
+    WriteItem item{p->label, p->writeCommand, s.WriteCode(n), false, 0, 0, p->dumpByte,
+                   17,       kShortReplyMs};
     if (s.IsCustom(n)) {
         std::array<uint8_t, 2> bytes = s.CustomBytes(n);
         item.withCustom = true;
@@ -126,7 +126,8 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
             return false;
         }
         int tries = 0;
-        WriteOutcome outcome = WriteParameter(link.channel, item, kMaxWriteTries, dump, link.clock, &tries);
+        WriteOutcome outcome =
+            WriteParameter(link.channel, item, kMaxWriteTries, dump, link.clock, &tries);
         char line[96];
         std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
         link.Trace(line);
@@ -227,8 +228,10 @@ FlowResult SendSettings(EscLink& link) {
     if (!unsendable.empty()) {
         result.outcome = FlowOutcome::BadReplies;
         result.failedItem = unsendable;
-        link.host.Message(unsendable + " holds a value this ESC does not offer. Nothing was "
-                          "written: read the settings again first.", "Fail");
+        link.host.Message(unsendable +
+                              " holds a value this ESC does not offer. Nothing was "
+                              "written: read the settings again first.",
+                          "Fail");
         Finish(link);
         return result;
     }

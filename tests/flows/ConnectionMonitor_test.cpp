@@ -12,13 +12,42 @@ using sim::EscState;
 TEST(ConnectionMonitor, ReadyEscIsConfirmedIdentifiedAndShownInOneTick) {
     SimLink t;
     t.Ticks(1);
-    // Every reply the record is filled from is read twice and must agree; the
-    // live values once.
-    const Frames expected = {{250}, {213}, {213}, {213}, {215}, {215}, {216}, {216}, {245},
-                             {245}, {215}, {215}, {218}, {218}, {210}, {210}, {211}, {211},
-                             {212}, {212}, {217}, {219}, {208}, {208}, {209}, {209}, {220},
+    // Every reply shown or kept as the ESC's is read twice and must agree.
+    const Frames expected = {{250},
+                             {213},
+                             {213},
+                             {213},
+                             {215},
+                             {215},
+                             {216},
+                             {216},
+                             {245},
+                             {245},
+                             {215},
+                             {215},
+                             {218},
+                             {218},
+                             {210},
+                             {210},
+                             {211},
+                             {211},
+                             {212},
+                             {212},
+                             {217},
+                             {217},
+                             {219},
+                             {219},
+                             {208},
+                             {208},
+                             {209},
+                             {209},
+                             {220},
                              // identified branch of the same tick: poll, live values
-                             {250}, {217}, {219}};
+                             {250},
+                             {217},
+                             {217},
+                             {219},
+                             {219}};
     EXPECT_EQ(t.FramesSince(0), expected);
     EXPECT_EQ(t.link.monitor.identified, 1);
     EXPECT_EQ(t.link.monitor.viewState, 2);
@@ -42,7 +71,7 @@ TEST(ConnectionMonitor, LaterTicksOnlyPollAndRefreshLiveValues) {
     t.Ticks(1);
     size_t mark = t.channel.frames.size();
     t.Ticks(2);
-    const Frames expected = {{250}, {217}, {219}, {250}, {217}, {219}};
+    const Frames expected = {{250}, {217}, {217}, {219}, {219}, {250}, {217}, {217}, {219}, {219}};
     EXPECT_EQ(t.FramesSince(mark), expected);
 }
 
@@ -50,10 +79,15 @@ TEST(ConnectionMonitor, LiveValuesComeOnlyFromWholeRepliesToTheirOwnCommand) {
     SimLink t;
     t.Ticks(1);
     ASSERT_EQ(t.host.temperature, "25.0 C / 77 F");
-    const std::vector<std::vector<uint8_t>> damaged = {{219, 117}, {217}, {}};
+    // Another command's answer, a short one, none, and a flipped bit that differs
+    // from one reading to the next.
+    const std::vector<std::vector<uint8_t>> damaged = {{219, 117}, {217}, {}, {217, 0}};
     for (const std::vector<uint8_t>& reply : damaged) {
+        int n = 0;
         t.channel.damage = [&](const std::vector<uint8_t>& frame, std::vector<uint8_t>& r) {
-            if (frame == std::vector<uint8_t>{217}) r = reply;
+            if (frame != std::vector<uint8_t>{217}) return;
+            r = reply;
+            if (r.size() == 2 && r[0] == 217) r[1] = static_cast<uint8_t>(25 ^ (1 << (n++ % 8)));
         };
         t.Ticks(1);
         EXPECT_EQ(t.host.temperature, "25.0 C / 77 F") << reply.size();

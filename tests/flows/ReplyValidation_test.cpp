@@ -20,12 +20,18 @@ enum class Damage { Zeroed, DroppedFirstByte, InsertedByte, FlippedBit, WrongEch
 
 const char* Name(Damage d) {
     switch (d) {
-        case Damage::Zeroed: return "zeroed";
-        case Damage::DroppedFirstByte: return "dropped first byte";
-        case Damage::InsertedByte: return "inserted byte";
-        case Damage::FlippedBit: return "flipped bit";
-        case Damage::WrongEcho: return "wrong echo";
-        case Damage::Silent: return "silent";
+        case Damage::Zeroed:
+            return "zeroed";
+        case Damage::DroppedFirstByte:
+            return "dropped first byte";
+        case Damage::InsertedByte:
+            return "inserted byte";
+        case Damage::FlippedBit:
+            return "flipped bit";
+        case Damage::WrongEcho:
+            return "wrong echo";
+        case Damage::Silent:
+            return "silent";
     }
     return "";
 }
@@ -47,7 +53,8 @@ void Apply(Damage d, int n, std::vector<uint8_t>& reply) {
             // A low bit of byte 5 (the low byte of the custom RPM: 4000 becomes
             // 4016, 4032, ...; the turbo timing's code in the dumps) or of the
             // last byte of a short reply.
-            reply[reply.size() > 14 ? 5 : reply.size() - 1] ^= static_cast<uint8_t>(0x10 << (n % 4));
+            reply[reply.size() > 14 ? 5 : reply.size() - 1] ^=
+                static_cast<uint8_t>(0x10 << (n % 4));
             break;
         case Damage::WrongEcho:
             reply[0] ^= 0x01;
@@ -93,7 +100,7 @@ struct Snapshot {
 };
 
 Snapshot Take(const EscSettings& s) {
-    return {s.current,   s.defaults,   s.optionCount,   s.custom,        s.identifiers,
+    return {s.current,     s.defaults,     s.optionCount,   s.custom,        s.identifiers,
             s.versionText, s.firmwareName, s.checksum1Text, s.checksum2Text, s.rotation};
 }
 
@@ -129,9 +136,12 @@ TEST(ReplyValidation, AReplyThatNeverComesRightFailsTheReadNamingItAndKeepsTheRe
         const char* named;
     };
     const Case cases[] = {
-        {216, Damage::Zeroed, "settings"},       {216, Damage::Silent, "settings (no answer)"},
-        {245, Damage::FlippedBit, "custom values"}, {211, Damage::WrongEcho, "option counts"},
-        {218, Damage::InsertedByte, "firmware name"}, {208, Damage::Silent, "checksum 1"},
+        {216, Damage::Zeroed, "settings"},
+        {216, Damage::Silent, "settings (no answer)"},
+        {245, Damage::FlippedBit, "custom values"},
+        {211, Damage::WrongEcho, "option counts"},
+        {218, Damage::InsertedByte, "firmware name"},
+        {208, Damage::Silent, "checksum 1"},
         {215, Damage::DroppedFirstByte, "version"},
     };
     for (const Case& c : cases) {
@@ -158,8 +168,8 @@ TEST(ReplyValidation, ADeviceThatStoppedAnsweringIsNoReadOk) {
     };
     FlowResult r = ReadSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::BadReplies);
-    for (const char* what : {"settings", "custom values", "version", "option counts",
-                             "firmware checksum 2"}) {
+    for (const char* what :
+         {"settings", "custom values", "version", "option counts", "firmware checksum 2"}) {
         EXPECT_NE(r.failedItem.find(std::string(what) + " (no answer)"), std::string::npos)
             << what << " in " << r.failedItem;
     }
@@ -178,15 +188,20 @@ TEST(ReplyValidation, SteadyValuesTheEscCannotHoldFailTheRead) {
         {"cut-off not one of its characters", [](sim::EscProfile& p) { p.settings[1] = 0; },
          "settings: Voltage Cutoff"},
         {"running mode code above a count of 3",
-         [](sim::EscProfile& p) { p.counts[3] = 3; p.settings[3] = 3; },
+         [](sim::EscProfile& p) {
+             p.counts[3] = 3;
+             p.settings[3] = 3;
+         },
          "settings: Running Mode"},
         {"a count above the catalogue's", [](sim::EscProfile& p) { p.counts[4] = 13; },
          "option counts"},
         {"custom RPM above 15000",
-         [](sim::EscProfile& p) { p.custom[4] = 0x4E; p.custom[5] = 0x20; },
+         [](sim::EscProfile& p) {
+             p.custom[4] = 0x4E;
+             p.custom[5] = 0x20;
+         },
          "custom values: Boost Start RPM"},
-        {"a version that is not text", [](sim::EscProfile& p) { p.version = "V4\x01"; },
-         "version"},
+        {"a version that is not text", [](sim::EscProfile& p) { p.version = "V4\x01"; }, "version"},
     };
     for (const Case& c : cases) {
         sim::EscProfile bad = sim::DefaultProfile();

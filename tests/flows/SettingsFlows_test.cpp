@@ -1,10 +1,11 @@
 // The read and send commands against the in-process simulated ESC.
+#include "settings/flows/SettingsFlows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "settings/flows/SettingsFlows.h"
 #include "tests/support/LinkFixture.h"
 
 namespace komba::test {
@@ -30,8 +31,8 @@ TEST(ReadSettings, ReadsTheWholeSequenceAndSaysReadOk) {
     EXPECT_EQ(r.outcome, FlowOutcome::Done);
     // Each reply the record is filled from is read twice and must agree.
     const Frames expected = {{216}, {216}, {245}, {245}, {215}, {215}, {218}, {218},
-                             {210}, {210}, {211}, {211}, {212}, {212}, {217}, {219},
-                             {208}, {208}, {209}, {209}, {220}};
+                             {210}, {210}, {211}, {211}, {212}, {212}, {217}, {217},
+                             {219}, {219}, {208}, {208}, {209}, {209}, {220}};
     EXPECT_EQ(t.FramesSince(mark), expected);
     EXPECT_EQ(t.host.messages, std::vector<std::string>{"Read OK"});
     const EscSettings& s = t.link.settings;

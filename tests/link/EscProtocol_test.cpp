@@ -1,11 +1,11 @@
 // The poll alternation, the confirmation and the write procedure, against a
 // channel that answers from a script.
+#include "link/EscProtocol.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
-
-#include "link/EscProtocol.h"
 
 namespace komba {
 namespace {
@@ -54,9 +54,9 @@ TEST(PollAlternation, FollowsTheStatusesItIsGiven) {
         uint8_t code;
     };
     const std::vector<Step> steps = {
-        {'-', false, 250}, {'-', false, 249}, {'-', false, 250},
-        {'s', false, 249}, {'-', false, 249}, {'-', false, 249},  // 210: alternate for good
-        {'r', false, 249},                                        // 213 keeps the alternate
+        {'-', false, 250}, {'-', false, 249}, {'-', false, 250}, {'s', false, 249},
+        {'-', false, 249}, {'-', false, 249},  // 210: alternate for good
+        {'r', false, 249},                     // 213 keeps the alternate
         {'-', true, 233},  {'o', true, 233},  {'-', true, 250},  {'-', true, 233},
         {'r', true, 233},  {'-', true, 233},  // 213 answered the 233: it stays
         {'o', true, 233},  {'-', true, 250},  {'r', true, 250},  {'-', true, 250},
@@ -108,13 +108,16 @@ TEST(WriteParameter, RepeatsUntilAcknowledgedAndShownThenStopsAtTheBound) {
     };
     const std::vector<Case> cases = {
         {"first time", {{227, 2, 3}, dumpShowing}, WriteOutcome::Written, 1},
-        {"refused twice", {{227, 2, 0}, {227, 2, 0}, {227, 2, 3}, dumpShowing},
-         WriteOutcome::Written, 3},
-        {"not in the dump", {{227, 2, 3}, dumpNot, {227, 2, 3}, dumpShowing},
-         WriteOutcome::Written, 2},
-        {"short acknowledgement", {{227, 3}, {227, 2, 3}, dumpShowing}, WriteOutcome::Written, 2},
-        {"not a dump", {{227, 2, 3}, notADump, {227, 2, 3}, dumpShowing}, WriteOutcome::Written,
+        {"refused twice",
+         {{227, 2, 0}, {227, 2, 0}, {227, 2, 3}, dumpShowing},
+         WriteOutcome::Written,
+         3},
+        {"not in the dump",
+         {{227, 2, 3}, dumpNot, {227, 2, 3}, dumpShowing},
+         WriteOutcome::Written,
          2},
+        {"short acknowledgement", {{227, 3}, {227, 2, 3}, dumpShowing}, WriteOutcome::Written, 2},
+        {"not a dump", {{227, 2, 3}, notADump, {227, 2, 3}, dumpShowing}, WriteOutcome::Written, 2},
         {"never", {}, WriteOutcome::GaveUp, 5},
     };
     for (const Case& c : cases) {
