@@ -15,7 +15,7 @@
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingStore.h"
 #include "tests/support/EscsimProcess.h"
-#include "tests/support/RecordingHost.h"
+#include "tests/teamsettings/RecordingNotices.h"
 
 using namespace komba;
 
@@ -87,8 +87,8 @@ int main() {
             std::fprintf(stderr, "team_insert_bench: cannot make %s\n", path.c_str());
             return 1;
         }
-        test::RecordingHost host;
-        CDbSQLite db(&host);
+        test::RecordingNotices host;
+        CDbSQLite db;
         TeamSettingStore store(db, &host, dir.path());
         const auto start = std::chrono::steady_clock::now();
         const StoreOutcome outcome = store.StorePendingTeamSettings(pending);

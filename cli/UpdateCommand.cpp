@@ -10,7 +10,7 @@ namespace komba {
 
 int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::FILE* err) {
     CliHost host(o.yes, o.trace, stdin, err);
-    CDbSQLite db(&host);
+    CDbSQLite db;
     const std::string url =
         o.url.empty() ? UpdateDescriptionUrl(UpdateServerHost(o.updateHost)) : o.url;
     UpdateCheck check(host, db, assetFolder, url);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace komba {
 
 CDbSQLite::~CDbSQLite() { Close(); }
@@ -21,18 +23,25 @@ bool CDbSQLite::Open(const std::string& path) {
     return sqlite3_open(path.c_str(), &connection_) == SQLITE_OK;
 }
 
-bool CDbSQLite::DirectStatement(const std::string& sql) { return Statement(sql)->Execute(); }
+bool CDbSQLite::DirectStatement(const std::string& sql) {
+    auto statement = Statement(sql);
+    const bool done = statement->Execute();
+    lastStep_ = statement->LastResult();
+    return done;
+}
 
 std::unique_ptr<CSqlStatement> CDbSQLite::Statement(const std::string& sql) {
     sqlite3_stmt* handle = nullptr;
+    std::string prepareError;
     // The legacy prepare: a failing step then reports the generic error code,
-    // which is what the step messages distinguish.
+    // which is what the store's step messages distinguish.
     if (connection_ == nullptr ||
         sqlite3_prepare(connection_, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
         sqlite3_finalize(handle);
         handle = nullptr;
+        prepareError = LastErrorText();
     }
-    return std::unique_ptr<CSqlStatement>(new CSqlStatement(handle, host_));
+    return std::unique_ptr<CSqlStatement>(new CSqlStatement(handle, std::move(prepareError)));
 }
 
 std::string CDbSQLite::LastErrorText() const {

@@ -1,6 +1,7 @@
 #pragma once
-// One SQLite database connection. Results are true/false; the step failures
-// of its statements are shown through the host given here (none: no boxes).
+// One SQLite database connection. Results are true/false; the connection
+// shows nothing: the caller reads SQLite's code and text of a failed step
+// from the statement, or for DirectStatement from LastStep.
 #include <memory>
 #include <string>
 
@@ -10,19 +11,19 @@ struct sqlite3;
 
 namespace komba {
 
-class Host;
-
 class CDbSQLite {
 public:
-    explicit CDbSQLite(Host* host = nullptr) : host_(host) {}
+    CDbSQLite() = default;
     ~CDbSQLite();
     CDbSQLite(const CDbSQLite&) = delete;
     CDbSQLite& operator=(const CDbSQLite&) = delete;
 
     // Closes any connection held, then opens (or creates) the file at path.
     bool Open(const std::string& path);
-    // Prepares and executes one statement; the result of Execute.
+    // Prepares and executes one statement; the result of Execute. Its
+    // statement's result is kept in LastStep.
     bool DirectStatement(const std::string& sql);
+    const SqlResult& LastStep() const { return lastStep_; }
     // Never null: a text that does not prepare gives a statement without a
     // handle, whose first step reports misuse.
     std::unique_ptr<CSqlStatement> Statement(const std::string& sql);
@@ -44,7 +45,7 @@ private:
 
     sqlite3* connection_ = nullptr;
     std::string path_;
-    Host* host_;
+    SqlResult lastStep_;
 };
 
 }  // namespace komba

@@ -4,8 +4,6 @@
 
 #include <climits>
 
-#include "link/Host.h"
-
 namespace komba {
 
 namespace {
@@ -50,31 +48,24 @@ bool CSqlStatement::BindNull(int index) {
 
 int CSqlStatement::Step() {
     // A text that did not prepare has no handle; SQLite calls that misuse.
-    return handle_ != nullptr ? sqlite3_step(handle_) : SQLITE_MISUSE;
-}
-
-void CSqlStatement::Show(const std::string& text, const std::string& caption) const {
-    if (host_ != nullptr) host_->Message(text, caption);
+    last_.code = handle_ != nullptr ? sqlite3_step(handle_) : SQLITE_MISUSE;
+    if (last_.code == SQLITE_ROW || last_.code == SQLITE_DONE) {
+        last_.text.clear();
+    } else {
+        // Taken now: the next call on the connection replaces it. Without a
+        // handle, why it did not prepare; an empty text prepares to nothing
+        // and then has only the code's own text.
+        last_.text = handle_ != nullptr       ? sqlite3_errmsg(sqlite3_db_handle(handle_))
+                     : !prepareError_.empty() ? prepareError_
+                                              : sqlite3_errstr(last_.code);
+    }
+    return last_.code;
 }
 
 bool CSqlStatement::Execute() {
-    static const char* const kCaption = "CSqlStatement::Execute";
-    switch (Step()) {
-        case SQLITE_DONE:
-            Reset();
-            return true;
-        case SQLITE_BUSY:
-            Show("SQLITE_BUSY", kCaption);
-            return false;
-        case SQLITE_ERROR:
-            Show("SQLITE_ERROR", kCaption);
-            return false;
-        case SQLITE_MISUSE:
-            Show("SQLITE_MISUSE", kCaption);
-            return false;
-        default:
-            return false;
-    }
+    if (Step() != SQLITE_DONE) return false;
+    Reset();
+    return true;
 }
 
 bool CSqlStatement::NextRow() {
@@ -84,17 +75,7 @@ bool CSqlStatement::NextRow() {
         case SQLITE_DONE:
             Reset();
             return false;
-        case SQLITE_MISUSE:
-            Show("CSqlStatement::NextRow SQLITE_MISUSE", "");
-            return false;
-        case SQLITE_BUSY:
-            Show("CSqlStatement::NextRow SQLITE_BUSY", "");
-            return false;
-        case SQLITE_ERROR:
-            Show("CSqlStatement::NextRow SQLITE_ERROR", "");
-            return false;
         default:
-            Show("", "");
             return false;
     }
 }

@@ -1,13 +1,15 @@
 #pragma once
-// One prepared statement of a CDbSQLite connection. Step failures the user must
-// see are shown through the host; everything else is a false result.
+// One prepared statement of a CDbSQLite connection. A failed step is a false
+// result; the statement keeps SQLite's code and text for it (LastResult), and
+// the caller decides whether the user hears of it.
 #include <string>
+#include <utility>
+
+#include "teamsettings/SqlResult.h"
 
 struct sqlite3_stmt;
 
 namespace komba {
-
-class Host;
 
 class CSqlStatement {
 public:
@@ -40,15 +42,20 @@ public:
     // False when the SQL text did not prepare; stepping then reports misuse.
     bool Prepared() const { return handle_ != nullptr; }
 
+    // How the last Execute or NextRow ended; SQLITE_OK before the first.
+    const SqlResult& LastResult() const { return last_; }
+
 private:
     friend class CDbSQLite;
-    CSqlStatement(sqlite3_stmt* handle, Host* host) : handle_(handle), host_(host) {}
+    // prepareError: why the text did not prepare, kept for the first step.
+    CSqlStatement(sqlite3_stmt* handle, std::string prepareError)
+        : handle_(handle), prepareError_(std::move(prepareError)) {}
 
     int Step();
-    void Show(const std::string& text, const std::string& caption) const;
 
     sqlite3_stmt* handle_;
-    Host* host_;
+    std::string prepareError_;
+    SqlResult last_;
 };
 
 }  // namespace komba

@@ -1,12 +1,12 @@
 #include "teamsettings/TeamSettingCommand.h"
 
-#include "link/Host.h"
+#include "teamsettings/TeamNotices.h"
 
 namespace komba {
 
-void TeamSettingCommand(Host& host, const std::function<void()>& playClick) {
+void TeamSettingCommand(TeamNotices& notices, const std::function<void()>& playClick) {
     if (playClick) playClick();
-    host.Message("Coming soon", "Team Setting");
+    notices.Message("Coming soon", "Team Setting");
 }
 
 }  // namespace komba

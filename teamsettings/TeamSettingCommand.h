@@ -5,9 +5,9 @@
 
 namespace komba {
 
-class Host;
+class TeamNotices;
 
 // playClick is the window's click sound; it may be empty.
-void TeamSettingCommand(Host& host, const std::function<void()>& playClick);
+void TeamSettingCommand(TeamNotices& notices, const std::function<void()>& playClick);
 
 }  // namespace komba

@@ -6,8 +6,10 @@
 #include <cctype>
 #include <utility>
 
-#include "link/Host.h"
 #include "teamsettings/CDbSQLite.h"
+#include "teamsettings/StepMessage.h"
+#include "teamsettings/TeamNotices.h"
+#include "teamsettings/Transaction.h"
 
 namespace komba {
 
@@ -105,15 +107,20 @@ bool IsTeamDatabaseFileName(const std::string& name) {
     return true;
 }
 
-TeamSettingStore::TeamSettingStore(CDbSQLite& db, Host* host, std::string assetFolder)
-    : db_(db), host_(host), assetFolder_(std::move(assetFolder)) {
+TeamSettingStore::TeamSettingStore(CDbSQLite& db, TeamNotices* notices, std::string assetFolder)
+    : db_(db), notices_(notices), assetFolder_(std::move(assetFolder)) {
     if (!assetFolder_.empty() && assetFolder_.back() != '/') assetFolder_ += '/';
 }
 
 std::string TeamSettingStore::DatabasePath() const { return assetFolder_ + kTeamDatabaseName; }
 
 void TeamSettingStore::Trace(const std::string& line) const {
-    if (host_ != nullptr) host_->Trace(line);
+    if (notices_ != nullptr) notices_->Trace(line);
+}
+
+void TeamSettingStore::Report(SqlStepKind kind, const SqlResult& result) const {
+    const std::optional<StepMessageText> message = StepMessage(kind, result.code);
+    if (message && notices_ != nullptr) notices_->Message(message->text, message->caption);
 }
 
 bool TeamSettingStore::TestForDatabase() {
@@ -124,7 +131,7 @@ bool TeamSettingStore::TestForDatabase() {
 
 bool TeamSettingStore::OpenDatabase() {
     if (db_.Open(DatabasePath())) return true;
-    if (host_ != nullptr) host_->Message("cannot open database " + assetFolder_ + " !", "");
+    if (notices_ != nullptr) notices_->Message("cannot open database " + assetFolder_ + " !", "");
     return false;
 }
 
@@ -136,6 +143,8 @@ std::optional<int> TeamSettingStore::ReadHighestCode() {
     if (statement->NextRow()) {
         code = DecimalValue(statement->ColumnText(0));
         Trace("codeNum " + std::to_string(code));
+    } else {
+        Report(SqlStepKind::NextRow, statement->LastResult());
     }
     return code;
 }
@@ -151,6 +160,7 @@ std::vector<int> TeamSettingStore::ReadStoredCodes() {
         codes.push_back(DecimalValue(texts[0]));
         Trace("\n find match code: " + texts[0] + ", " + texts[1] + " " + texts[2] + "\n");
     }
+    Report(SqlStepKind::NextRow, statement->LastResult());
     return codes;
 }
 
@@ -162,9 +172,11 @@ bool TeamSettingStore::Insert(const TeamData& record, int code) {
     bool saved = false;
     if (BindValues(*statement, values)) {
         saved = statement->Execute();
+        Report(SqlStepKind::Execute, statement->LastResult());
     } else if (!statement->Prepared()) {
-        // A table that is not there: the step reports it to the user.
+        // A table that is not there: its step's misuse is shown to the user.
         statement->Execute();
+        Report(SqlStepKind::Execute, statement->LastResult());
     }
     Trace(saved ? "\nsave OK\n" : "\nsave FAILURE " + traceText + "\n");
     return saved;
@@ -175,17 +187,20 @@ void TeamSettingStore::NoteFailure(const std::string& text) {
 }
 
 // True when the transaction's rows are in the file.
-bool TeamSettingStore::FinishTransaction() {
+bool TeamSettingStore::FinishTransaction(Transaction& transaction) {
     // An I/O failure may already have made SQLite roll everything back.
-    if (!db_.InTransaction()) {
+    if (!transaction.Open()) {
         Trace("\ntransaction rolled back: " + db_.LastErrorText() + "\n");
         return false;
     }
-    if (db_.CommitTransaction()) return true;
-    // The failed commit has shown its box; leave the file as it was.
-    NoteFailure(db_.LastErrorText());
-    Trace("\ncommit FAILURE " + db_.LastErrorText() + "\n");
-    db_.RollbackTransaction();
+    const bool committed = transaction.Commit();
+    Report(SqlStepKind::Execute, db_.LastStep());
+    if (committed) return true;
+    // Leave the file as it was.
+    NoteFailure(db_.LastStep().text);
+    Trace("\ncommit FAILURE " + db_.LastStep().text + "\n");
+    transaction.Rollback();
+    Report(SqlStepKind::Execute, db_.LastStep());
     return false;
 }
 
@@ -201,9 +216,11 @@ StoreOutcome TeamSettingStore::StorePendingTeamSettings(const std::vector<TeamDa
     const int highest = codes.empty() ? 0 : codes.front();
     // One transaction for the whole list: a commit per row syncs the file each
     // time, seconds for a long list. A row that fails is undone alone and the
-    // others stay; should begin fail, the rows commit one by one.
-    const bool transaction = db_.BeginTransaction();
-    bool inTransaction = transaction;
+    // others stay; should begin fail, the rows commit one by one. Whatever
+    // has not been committed when this ends is rolled back.
+    Transaction transaction(db_);
+    Report(SqlStepKind::Execute, db_.LastStep());
+    bool inTransaction = transaction.Begun();
     int uncommitted = 0;  // inserted inside the open transaction
     for (const TeamData& record : pending) {
         const std::optional<int> code = DecimalCode(record.code);
@@ -221,7 +238,7 @@ StoreOutcome TeamSettingStore::StorePendingTeamSettings(const std::vector<TeamDa
         }
         const bool saved = Insert(record, *code);
         if (!saved) NoteFailure(db_.LastErrorText());
-        if (inTransaction && !db_.InTransaction()) {
+        if (inTransaction && !transaction.Open()) {
             // SQLite undid the whole transaction; later rows commit one by one.
             failedCount_ += uncommitted;
             uncommitted = 0;
@@ -235,8 +252,8 @@ StoreOutcome TeamSettingStore::StorePendingTeamSettings(const std::vector<TeamDa
             ++storedCount_;
         }
     }
-    if (transaction) {
-        if (FinishTransaction() && inTransaction) {
+    if (transaction.Begun()) {
+        if (FinishTransaction(transaction) && inTransaction) {
             storedCount_ += uncommitted;
         } else {
             failedCount_ += uncommitted;

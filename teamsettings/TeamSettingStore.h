@@ -10,7 +10,10 @@
 namespace komba {
 
 class CDbSQLite;
-class Host;
+class TeamNotices;
+class Transaction;
+struct SqlResult;
+enum class SqlStepKind;
 
 // The database's file name in the asset folder.
 extern const char* const kTeamDatabaseName;
@@ -27,9 +30,9 @@ enum class StoreOutcome {
 
 class TeamSettingStore {
 public:
-    // The database object is the window's, opened afresh by each operation.
-    // assetFolder may end in '/' or not.
-    TeamSettingStore(CDbSQLite& db, Host* host, std::string assetFolder);
+    // The database object is the caller's, opened afresh by each operation.
+    // assetFolder may end in '/' or not. notices may be null: nothing is shown.
+    TeamSettingStore(CDbSQLite& db, TeamNotices* notices, std::string assetFolder);
 
     std::string DatabasePath() const;
     // The answer of the latest existence test of the database file.
@@ -55,12 +58,14 @@ private:
     bool OpenDatabase();
     std::vector<int> ReadStoredCodes();
     bool Insert(const TeamData& record, int code);
-    bool FinishTransaction();
+    bool FinishTransaction(Transaction& transaction);
     void NoteFailure(const std::string& text);
+    // Shows the message a failed step calls for, if any.
+    void Report(SqlStepKind kind, const SqlResult& result) const;
     void Trace(const std::string& line) const;
 
     CDbSQLite& db_;
-    Host* host_;
+    TeamNotices* notices_;
     std::string assetFolder_;
     bool databasePresent_ = false;
     int storedCount_ = 0;

@@ -13,6 +13,7 @@
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingStore.h"
 #include "update/AssetFiles.h"
+#include "update/HostTeamNotices.h"
 #include "update/Markup.h"
 #include "update/webgrab.h"
 
@@ -88,7 +89,8 @@ void UpdateCheck::Refuse(const std::string& what, const std::string& text) {
 UpdateOutcome UpdateCheck::CheckTeamSettingUpdate() {
     if (playClick_) playClick_();
     mode_ = UpdateMode::TeamSettings;
-    TeamSettingStore store(db_, &host_, assetFolder_);
+    HostTeamNotices notices(host_);
+    TeamSettingStore store(db_, &notices, assetFolder_);
     const std::optional<int> highestCode = store.ReadHighestCode();
     if (!highestCode) return UpdateOutcome::DatabaseFailed;
     return CollectUpdates(*highestCode);
@@ -235,7 +237,8 @@ UpdateOutcome UpdateCheck::ConfirmTeamSettings() {
         pendingTeamSettings_.clear();
         return UpdateOutcome::Stopped;
     }
-    TeamSettingStore store(db_, &host_, assetFolder_);
+    HostTeamNotices notices(host_);
+    TeamSettingStore store(db_, &notices, assetFolder_);
     const StoreOutcome stored = store.StorePendingTeamSettings(pendingTeamSettings_);
     pendingTeamSettings_.clear();
     storedRecords_ = store.StoredCount();

@@ -9,7 +9,7 @@
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingStore.h"
 #include "tests/support/EscsimProcess.h"
-#include "tests/support/RecordingHost.h"
+#include "tests/teamsettings/RecordingNotices.h"
 #include "tests/teamsettings/TeamDb.h"
 
 namespace komba {
@@ -27,8 +27,8 @@ protected:
     }
 
     test::TempDir dir;
-    test::RecordingHost host;
-    CDbSQLite db{&host};
+    test::RecordingNotices host;
+    CDbSQLite db;
 };
 
 TEST_F(ShippedDatabase, TableIsEmptyWithColumnsInReadingOrder) {

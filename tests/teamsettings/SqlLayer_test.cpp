@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <ostream>
@@ -6,16 +7,26 @@
 #include <vector>
 
 #include "teamsettings/CDbSQLite.h"
+#include "teamsettings/StepMessage.h"
 #include "tests/support/EscsimProcess.h"
-#include "tests/support/RecordingHost.h"
 #include "tests/teamsettings/TeamDb.h"
 
 namespace komba {
 namespace {
 
 using test::Query;
-using test::RecordingHost;
 using test::TempDir;
+using Texts = std::vector<std::string>;
+
+// The boxes the store shows for a step, written "caption: text" or the text
+// alone.
+Texts Shown(SqlStepKind kind, const SqlResult& result) {
+    const auto message = StepMessage(kind, result.code);
+    if (!message) return {};
+    return {message->caption.empty() ? message->text : message->caption + ": " + message->text};
+}
+
+Texts ShownForExecute(const SqlResult& result) { return Shown(SqlStepKind::Execute, result); }
 
 class SqlLayer : public ::testing::Test {
 protected:
@@ -23,20 +34,20 @@ protected:
         ASSERT_TRUE(db.Open(":memory:"));
         ASSERT_TRUE(db.DirectStatement("CREATE TABLE t (k INTEGER, v TEXT UNIQUE)"));
         ASSERT_TRUE(db.DirectStatement("INSERT INTO t VALUES (1, 'one')"));
-        ASSERT_TRUE(host.messages.empty());
+        ASSERT_EQ(db.LastStep().code, SQLITE_DONE);
     }
 
-    RecordingHost host;
-    CDbSQLite db{&host};
+    CDbSQLite db;
 };
 
-// How each kind of step ends: the result and the box the user sees (as the
-// recording host writes it: "caption: text", or the text alone).
+// How each kind of step ends: the result, SQLite's code the statement keeps,
+// and the box the store shows for it (as Shown writes it).
 struct StepCase {
     const char* name;
     const char* sql;
     bool nextRow;  // NextRow, else Execute
     bool result;
+    int code;
     std::vector<std::string> messages;
 };
 
@@ -48,8 +59,13 @@ TEST_P(SqlStep, ResultAndMessage) {
     const StepCase& c = GetParam();
     auto statement = db.Statement(c.sql);
     ASSERT_NE(statement, nullptr);
+    EXPECT_EQ(statement->LastResult().code, 0);  // not stepped yet
     EXPECT_EQ(c.nextRow ? statement->NextRow() : statement->Execute(), c.result);
-    EXPECT_EQ(host.messages, c.messages);
+    const SqlResult& last = statement->LastResult();
+    EXPECT_EQ(last.code, c.code);
+    // A failure keeps SQLite's text; a step that went well has none.
+    EXPECT_EQ(last.text.empty(), c.code == SQLITE_ROW || c.code == SQLITE_DONE) << last.text;
+    EXPECT_EQ(Shown(c.nextRow ? SqlStepKind::NextRow : SqlStepKind::Execute, last), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,46 +75,59 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT * FROM Missing",
                  true,
                  false,
+                 SQLITE_MISUSE,
                  {"CSqlStatement::NextRow SQLITE_MISUSE"}},
         StepCase{"ExecuteOnMissingTable",
                  "INSERT INTO Missing VALUES (1)",
                  false,
                  false,
+                 SQLITE_MISUSE,
                  {"CSqlStatement::Execute: SQLITE_MISUSE"}},
         StepCase{"SyntaxErrorExecuted",
                  "INSERT INTO t VALUE (1)",
                  false,
                  false,
+                 SQLITE_MISUSE,
                  {"CSqlStatement::Execute: SQLITE_MISUSE"}},
-        StepCase{"EmptyText", "", false, false, {"CSqlStatement::Execute: SQLITE_MISUSE"}},
-        StepCase{"EmptyResult", "SELECT * FROM t WHERE k = 2", true, false, {}},
-        StepCase{"RowDelivered", "SELECT * FROM t", true, true, {}},
-        StepCase{"ExecuteOnARow", "SELECT * FROM t", false, false, {}},
-        StepCase{"ExecuteCompletes", "INSERT INTO t VALUES (2, 'two')", false, true, {}},
+        StepCase{"EmptyText",
+                 "",
+                 false,
+                 false,
+                 SQLITE_MISUSE,
+                 {"CSqlStatement::Execute: SQLITE_MISUSE"}},
+        StepCase{"EmptyResult", "SELECT * FROM t WHERE k = 2", true, false, SQLITE_DONE, {}},
+        StepCase{"RowDelivered", "SELECT * FROM t", true, true, SQLITE_ROW, {}},
+        StepCase{"ExecuteOnARow", "SELECT * FROM t", false, false, SQLITE_ROW, {}},
+        StepCase{
+            "ExecuteCompletes", "INSERT INTO t VALUES (2, 'two')", false, true, SQLITE_DONE, {}},
         // The legacy prepare reports a constraint as the generic error.
         StepCase{"ConstraintViolated",
                  "INSERT INTO t VALUES (3, 'one')",
                  false,
                  false,
+                 SQLITE_ERROR,
                  {"CSqlStatement::Execute: SQLITE_ERROR"}},
         StepCase{"RuntimeErrorInQuery",
                  "SELECT abs(-9223372036854775807 - 1)",
                  true,
                  false,
+                 SQLITE_ERROR,
                  {"CSqlStatement::NextRow SQLITE_ERROR"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SqlLayer, DirectStatementWithSyntaxErrorShowsMisuse) {
+TEST_F(SqlLayer, DirectStatementWithSyntaxErrorIsMisuse) {
     EXPECT_FALSE(db.DirectStatement("CREAT TABLE u (x)"));
-    EXPECT_EQ(host.messages, std::vector<std::string>{"CSqlStatement::Execute: SQLITE_MISUSE"});
+    EXPECT_EQ(ShownForExecute(db.LastStep()), Texts{"CSqlStatement::Execute: SQLITE_MISUSE"});
     EXPECT_NE(db.LastErrorText().find("syntax error"), std::string::npos) << db.LastErrorText();
+    // The step keeps why the text did not prepare.
+    EXPECT_EQ(db.LastStep().text, db.LastErrorText());
 }
 
 TEST_F(SqlLayer, FailedPreparationGivesAnUnpreparedStatement) {
     auto statement = db.Statement("SELECT * FROM Missing");
     ASSERT_NE(statement, nullptr);
     EXPECT_FALSE(statement->Prepared());
-    EXPECT_TRUE(host.messages.empty());  // nothing until it is stepped
+    EXPECT_EQ(statement->LastResult().code, 0);  // nothing until it is stepped
     EXPECT_EQ(db.LastErrorText(), "no such table: Missing");
     EXPECT_FALSE(statement->BindInt(0, 1));
     EXPECT_FALSE(statement->BindText(0, "x"));
@@ -113,8 +142,8 @@ TEST_F(SqlLayer, CompletedQueryIsResetAndRunsAgain) {
         ASSERT_TRUE(statement->NextRow()) << "run " << run;
         EXPECT_EQ(statement->ColumnInt(0), 1);
         EXPECT_FALSE(statement->NextRow());
+        EXPECT_EQ(statement->LastResult().code, SQLITE_DONE);
     }
-    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(SqlLayer, ExecutedInsertIsResetAndRunsAgain) {
@@ -174,7 +203,7 @@ TEST_F(SqlLayer, BindOutsideTheParametersFails) {
     EXPECT_FALSE(statement->BindInt(-1, 1));
     EXPECT_FALSE(statement->BindNull(2147483647));
     EXPECT_FALSE(statement->BindDouble(5, 1.0));
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(statement->LastResult().code, 0);  // a bind is no step
 }
 
 TEST_F(SqlLayer, BoundTextIsACopy) {
@@ -225,23 +254,24 @@ TEST_F(SqlLayer, TransactionsCommitAndRollBack) {
     ASSERT_TRUE(statement->NextRow());
     EXPECT_EQ(statement->ColumnText(0), "1,11");
     EXPECT_FALSE(db.CommitTransaction());  // none open
-    EXPECT_EQ(host.messages, std::vector<std::string>{"CSqlStatement::Execute: SQLITE_ERROR"});
+    EXPECT_EQ(ShownForExecute(db.LastStep()), Texts{"CSqlStatement::Execute: SQLITE_ERROR"});
+    EXPECT_FALSE(db.LastStep().text.empty());
 }
 
-TEST(SqlConnection, WithoutAHostNothingIsShown) {
+TEST(SqlConnection, FailuresAreResultsOnly) {
     CDbSQLite db;
     ASSERT_TRUE(db.Open(":memory:"));
     EXPECT_FALSE(db.DirectStatement("nonsense"));
+    EXPECT_EQ(db.LastStep().code, SQLITE_MISUSE);
     EXPECT_FALSE(db.Statement("SELECT * FROM Missing")->NextRow());
 }
 
 TEST(SqlConnection, NotOpenedGivesUnpreparedStatements) {
-    RecordingHost host;
-    CDbSQLite db(&host);
+    CDbSQLite db;
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(db.Statement("SELECT 1")->Prepared());
     EXPECT_FALSE(db.DirectStatement("SELECT 1"));
-    EXPECT_EQ(host.messages, std::vector<std::string>{"CSqlStatement::Execute: SQLITE_MISUSE"});
+    EXPECT_EQ(ShownForExecute(db.LastStep()), Texts{"CSqlStatement::Execute: SQLITE_MISUSE"});
 }
 
 TEST(SqlConnection, OpenCreatesAMissingFile) {
@@ -255,12 +285,10 @@ TEST(SqlConnection, OpenCreatesAMissingFile) {
 
 TEST(SqlConnection, OpenFailureIsFalseAndSilent) {
     TempDir dir;
-    RecordingHost host;
-    CDbSQLite db(&host);
+    CDbSQLite db;
     EXPECT_FALSE(db.Open(dir.File("no/such/folder/db.sqlite")));
     EXPECT_EQ(db.Path(), dir.File("no/such/folder/db.sqlite"));
     EXPECT_FALSE(db.LastErrorText().empty());
-    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST(SqlConnection, SecondOpenReleasesTheFirst) {
@@ -293,24 +321,56 @@ TEST(SqlConnection, StatementMayOutliveItsConnection) {
     statement.reset();  // the sanitizer build checks nothing leaks or dangles
 }
 
-TEST(SqlConnection, BusyDatabaseIsShown) {
+TEST(SqlConnection, BusyDatabaseIsKept) {
     TempDir dir;
     const std::string path = dir.File("busy.sqlite");
     CDbSQLite holder;
     ASSERT_TRUE(holder.Open(path));
     ASSERT_TRUE(holder.DirectStatement("CREATE TABLE b (x)"));
 
-    RecordingHost host;
-    CDbSQLite db(&host);
+    CDbSQLite db;
     ASSERT_TRUE(db.Open(path));
     // Read the schema first, so that the statements below prepare and the
     // lock meets their steps.
     ASSERT_FALSE(db.Statement("SELECT * FROM b")->NextRow());
     ASSERT_TRUE(holder.DirectStatement("BEGIN EXCLUSIVE"));
     EXPECT_FALSE(db.DirectStatement("INSERT INTO b VALUES (1)"));
-    EXPECT_FALSE(db.Statement("SELECT * FROM b")->NextRow());
-    EXPECT_EQ(host.messages, (std::vector<std::string>{"CSqlStatement::Execute: SQLITE_BUSY",
-                                                       "CSqlStatement::NextRow SQLITE_BUSY"}));
+    Texts shown = ShownForExecute(db.LastStep());
+    EXPECT_EQ(db.LastStep().text, "database is locked");
+    auto query = db.Statement("SELECT * FROM b");
+    EXPECT_FALSE(query->NextRow());
+    for (const auto& m : Shown(SqlStepKind::NextRow, query->LastResult())) shown.push_back(m);
+    EXPECT_EQ(shown,
+              (Texts{"CSqlStatement::Execute: SQLITE_BUSY", "CSqlStatement::NextRow SQLITE_BUSY"}));
+}
+
+// The boxes of the codes a test database hardly produces: only the named
+// ones get words, and a query's other failures still get an empty box.
+TEST(StepMessageTest, EveryCodeOfBothKinds) {
+    const struct {
+        SqlStepKind kind;
+        int code;
+        Texts shown;
+    } cases[] = {
+        {SqlStepKind::Execute, SQLITE_DONE, {}},
+        {SqlStepKind::Execute, SQLITE_ROW, {}},
+        {SqlStepKind::Execute, SQLITE_BUSY, {"CSqlStatement::Execute: SQLITE_BUSY"}},
+        {SqlStepKind::Execute, SQLITE_ERROR, {"CSqlStatement::Execute: SQLITE_ERROR"}},
+        {SqlStepKind::Execute, SQLITE_MISUSE, {"CSqlStatement::Execute: SQLITE_MISUSE"}},
+        {SqlStepKind::Execute, SQLITE_CORRUPT, {}},
+        {SqlStepKind::Execute, SQLITE_IOERR, {}},
+        {SqlStepKind::NextRow, SQLITE_ROW, {}},
+        {SqlStepKind::NextRow, SQLITE_DONE, {}},
+        {SqlStepKind::NextRow, SQLITE_BUSY, {"CSqlStatement::NextRow SQLITE_BUSY"}},
+        {SqlStepKind::NextRow, SQLITE_ERROR, {"CSqlStatement::NextRow SQLITE_ERROR"}},
+        {SqlStepKind::NextRow, SQLITE_MISUSE, {"CSqlStatement::NextRow SQLITE_MISUSE"}},
+        {SqlStepKind::NextRow, SQLITE_CORRUPT, {""}},
+        {SqlStepKind::NextRow, SQLITE_IOERR, {""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Shown(c.kind, SqlResult{c.code, ""}), c.shown)
+            << (c.kind == SqlStepKind::Execute ? "Execute " : "NextRow ") << c.code;
+    }
 }
 
 }  // namespace

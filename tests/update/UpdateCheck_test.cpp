@@ -89,7 +89,7 @@ protected:
     std::string assets;
     std::string dbPath;
     CaptionHost host;
-    CDbSQLite db{&host};
+    CDbSQLite db;
 };
 
 // --- team settings --------------------------------------------------------
@@ -532,7 +532,7 @@ TEST_F(UpdateCheckTest, WhatAHostileServerSendsNeverPassesForSuccess) {
         }
         CaptionHost answers;
         answers.defaultAnswer = true;
-        CDbSQLite connection{&answers};
+        CDbSQLite connection;
         UpdateCheck check(answers, connection, here, server.Url(kPath));
         check.SetFetchTimeouts(5, 1, 20);
         const UpdateOutcome outcome = c.mode == UpdateMode::TeamSettings
@@ -616,7 +616,7 @@ TEST_F(UpdateCheckTest, AStopRequestEndsTheCheckWithNothingHalfDone) {
         CaptionHost plain;
         CaptionHost& answers = c.duringFetch ? plain : asking;
         answers.defaultAnswer = true;
-        CDbSQLite connection{&answers};
+        CDbSQLite connection;
         UpdateCheck check(answers, connection, here, own.Url(kPath));
         check.SetFetchTimeouts(5, 5, 20);
         std::thread stopper;
