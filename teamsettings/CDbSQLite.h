@@ -6,6 +6,7 @@
 #include <string>
 
 #include "teamsettings/CSqlStatement.h"
+#include "teamsettings/SqlResult.h"
 
 struct sqlite3;
 
