@@ -137,7 +137,7 @@ void TakeDownView(EscLink& link, int previousProfile, TakeDown why) {
     s.profile = kProfileNone;
     m.identified = 0;
     host.ApplyOptionCounts(s);
-    // The window has always hidden these two in this order for each cause.
+    // Each cause keeps the order in which the front ends have been told.
     if (lost) {
         host.ShowSettingsControls(false);
         host.ShowControl(kOnlineUpdateButton, false);
