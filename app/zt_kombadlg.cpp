@@ -328,7 +328,7 @@ void CZT_KombaDlg::ShowControl(int id, bool show) {
     if (id == kProgressBar) {
         // The bar is painted by the window; hiding it ends the transfer's painting.
         progressShown_ = show;
-        if (!show) controller_->SetProgress(3, 0);
+        if (!show) controller_->SetProgress(ProgressMode::Hidden, 0);
         Redraw();
         return;
     }
@@ -372,7 +372,7 @@ void CZT_KombaDlg::SetPanelTexts(const std::string& temperature, const std::stri
 }
 
 void CZT_KombaDlg::SetProgress(int percent) {
-    controller_->SetProgress(0, percent);
+    controller_->SetProgress(ProgressMode::Transfer, percent);
     Redraw();
 }
 

@@ -103,8 +103,8 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         // was asked to stop before it began.
         if (stopped()) return Connection::Failed;
         const MonitorState& m = link.monitor;
-        if (m.viewState == 2 && !m.escNotReady) return Connection::Ready;
-        if (m.identified > 0 && m.viewState == 0 && link.settings.profile == 9) {
+        if (m.viewState == ViewState::Shown && !m.escNotReady) return Connection::Ready;
+        if (m.identified > 0 && m.viewState == ViewState::Hidden && link.settings.profile == kProfileNotProgrammable) {
             return Connection::Locked;
         }
         if (m.connectAnswer == ConnectDeclined) return Connection::Declined;
@@ -130,7 +130,7 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
                              "The ESC on %s answered, but its identification replies were "
                              "missing or damaged: %s. Check the connection and try again.\n",
                              link.port.path.c_str(), link.identifyProblem.c_str());
-            } else if (m.identified > 0 && link.settings.profile == 0 && m.viewState == 0) {
+            } else if (m.identified > 0 && link.settings.profile == kProfileNone && m.viewState == ViewState::Hidden) {
                 std::fprintf(err,
                              "The ESC on %s was identified but is not open for "
                              "programming.\n",
@@ -313,7 +313,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     }
     if (c == Connection::Card) {
         std::fprintf(err, "A program card (%s) is attached, not an ESC: this command needs an ESC.\n",
-                     link.monitor.cardKind == 3 ? "LED" : "LCD");
+                     link.monitor.cardKind == ProgramCard::Led ? "LED" : "LCD");
         return kExitUsage;
     }
     if (c == Connection::Busy) {

@@ -6,7 +6,7 @@ namespace komba {
 
 namespace {
 
-void ShowCard(EscLink& link, int kind, const char* text) {
+void ShowCard(EscLink& link, ProgramCard kind, const char* text) {
     MonitorState& m = link.monitor;
     if (text != nullptr) m.cardText = text;
     m.cardKind = kind;
@@ -90,8 +90,8 @@ void IdleBranch(EscLink& link) {
         return;
     }
     const uint8_t st = link.replies.poll[1];
-    if (st == status::kCardLed) ShowCard(link, 3, "LED");
-    if (st == status::kCardLcdIdle) ShowCard(link, 7, "LCD");
+    if (st == status::kCardLed) ShowCard(link, ProgramCard::Led, "LED");
+    if (st == status::kCardLcdIdle) ShowCard(link, ProgramCard::Lcd, "LCD");
 
     bool confirmed = false;
     switch (st) {
@@ -117,6 +117,40 @@ void IdleBranch(EscLink& link) {
     if (confirmed && IdentifyEsc(link)) m.identified = 1;
 }
 
+// Why the settings view comes down: the ESC went away, or it is identified but
+// will not be opened for programming (profile 9).
+enum class TakeDown { Lost, NotProgrammable };
+
+void TakeDownView(EscLink& link, int previousProfile, TakeDown why) {
+    MonitorState& m = link.monitor;
+    EscSettings& s = link.settings;
+    Host& host = link.host;
+    const bool lost = why == TakeDown::Lost;
+    m.viewState = ViewState::Hidden;
+    // An ESC that is still there keeps its name and version on show.
+    if (lost) {
+        s.versionText.clear();
+        s.firmwareName.clear();
+    }
+    s.versionMarker = 0;
+    m.previousProfile = previousProfile;
+    s.profile = kProfileNone;
+    m.identified = 0;
+    host.ApplyOptionCounts(s);
+    // Each cause keeps the order in which the front ends have been told.
+    if (lost) {
+        host.ShowSettingsControls(false);
+        host.ShowControl(kOnlineUpdateButton, false);
+    } else {
+        host.ShowControl(kOnlineUpdateButton, false);
+        host.ShowSettingsControls(false);
+    }
+    link.escPresent = false;
+    host.SetEscPresent(false);
+    if (!lost) host.ShowControl(kProgressBar, false);
+    host.Redraw();
+}
+
 // Returns false when nothing else may happen in this tick.
 bool IdentifiedBranch(EscLink& link) {
     MonitorState& m = link.monitor;
@@ -126,7 +160,7 @@ bool IdentifiedBranch(EscLink& link) {
         m.poll.SwitchOn();
         if (++m.failCount > kMaxFailedOpens) {
             m.failCount = 0;
-            if (m.viewState != 0) LoseEsc(link, 0);
+            if (m.viewState != ViewState::Hidden) LoseEsc(link, 0);
         }
         link.DiscoverPort();
         return true;
@@ -136,20 +170,20 @@ bool IdentifiedBranch(EscLink& link) {
         m.poll.SwitchOn();
         if (++m.failCount > kMaxMissedPolls) {
             m.failCount = 0;
-            if (m.viewState != 0) LoseEsc(link, s.profile);
+            if (m.viewState != ViewState::Hidden) LoseEsc(link, s.profile);
         }
         return true;
     }
     const uint8_t st = link.replies.poll[1];
     const bool connectedMark = link.replies.poll[2] == status::kConnectedMark;
 
-    if (st == status::kCardLed) ShowCard(link, 3, nullptr);
-    if (st == status::kCardLcdConnected) ShowCard(link, 7, nullptr);
+    if (st == status::kCardLed) ShowCard(link, ProgramCard::Led, nullptr);
+    if (st == status::kCardLcdConnected) ShowCard(link, ProgramCard::Lcd, nullptr);
     if (st == status::kBusy) OnBusy(link);
 
     if (st == status::kWaiting && connectedMark) {
         link.channel.Purge();
-        if (m.viewState != 0) {
+        if (m.viewState != ViewState::Hidden) {
             Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
         } else {
             OnWaiting(link);
@@ -159,22 +193,11 @@ bool IdentifiedBranch(EscLink& link) {
     if (st == status::kReady && connectedMark) {
         m.poll.OnReady();
         m.failCount = 0;
-        if (s.profile == 9) {
+        if (s.profile == kProfileNotProgrammable) {
             // Identified but not opened for programming: no settings view.
             m.poll.SwitchOn();
-            if (m.viewState != 0) {
-                m.viewState = 0;
-                s.versionMarker = 0;
-                m.previousProfile = 9;
-                s.profile = 0;
-                m.identified = 0;
-                host.ApplyOptionCounts(s);
-                host.ShowControl(kOnlineUpdateButton, false);
-                host.ShowSettingsControls(false);
-                link.escPresent = false;
-                host.SetEscPresent(false);
-                host.ShowControl(kProgressBar, false);
-                host.Redraw();
+            if (m.viewState != ViewState::Hidden) {
+                TakeDownView(link, kProfileNotProgrammable, TakeDown::NotProgrammable);
             }
             return false;
         }
@@ -201,8 +224,8 @@ void ShowReadyView(EscLink& link) {
         m.escNotReady = false;
         if (!link.firmwareFinalStage) host.Redraw();
     }
-    if (m.viewState == 0) {
-        m.viewState = 2;
+    if (m.viewState == ViewState::Hidden) {
+        m.viewState = ViewState::Shown;
         link.escPresent = true;
         host.SetEscPresent(true);
         host.ShowSettingsControls(true);
@@ -228,21 +251,7 @@ bool IdentifyEsc(EscLink& link) {
 }
 
 void LoseEsc(EscLink& link, int previousProfile) {
-    MonitorState& m = link.monitor;
-    EscSettings& s = link.settings;
-    m.viewState = 0;
-    s.versionText.clear();
-    s.firmwareName.clear();
-    s.versionMarker = 0;
-    m.previousProfile = previousProfile;
-    s.profile = 0;
-    m.identified = 0;
-    link.host.ApplyOptionCounts(s);
-    link.host.ShowSettingsControls(false);
-    link.host.ShowControl(kOnlineUpdateButton, false);
-    link.escPresent = false;
-    link.host.SetEscPresent(false);
-    link.host.Redraw();
+    TakeDownView(link, previousProfile, TakeDown::Lost);
 }
 
 void OnMonitorTick(EscLink& link) {

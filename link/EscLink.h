@@ -28,16 +28,25 @@ enum ConnectAnswer {
 // The ESC-mode flag: what is attached.
 enum EscMode { kModeCard = 0, kModeEsc = 1, kModeNone = 3 };
 
+// Whether the settings view is up: the monitor shows it once an identified ESC
+// is ready and takes it down when the ESC goes.
+enum class ViewState { Hidden = 0, Shown = 2 };
+
+// The program card the monitor met. The number is also the card's page length:
+// it stores a page after this many 16-byte rows and one more.
+enum class ProgramCard { None = 0, Led = 3, Lcd = 7 };
+constexpr int PageRowsBeforeStore(ProgramCard card) { return static_cast<int>(card); }
+
 struct MonitorState {
     int identified = 0;
-    int viewState = 0;  // 0 hidden, 2 shown
+    ViewState viewState = ViewState::Hidden;
     int failCount = 0;
     int busyCount = 0;
     int waitCount = 0;
     ConnectAnswer connectAnswer = ConnectNotAsked;
     bool escNotReady = false;
     PollAlternation poll;
-    int cardKind = 0;  // 3 "LED", 7 "LCD"
+    ProgramCard cardKind = ProgramCard::None;
     std::string cardText;
     int previousProfile = 0;
     bool timerRunning = false;

@@ -98,21 +98,21 @@ void EscSettings::DecodeFirmwareName(const uint8_t* reply218, bool internalMode)
     firmwareName = TextWithoutSpaces(reply218 + 1, 10);
     const uint8_t* name = reply218 + 1;
     if (HasPrefix(name, "DRI")) {
-        profile = 2;
+        profile = kProfileDrift;
     } else if (HasPrefix(name, "ROCK")) {
-        profile = 7;
+        profile = kProfileRock;
     } else if (HasPrefix(name, "MOD0")) {
-        profile = 5;
+        profile = kProfileMod0;
     } else if (HasPrefix(name, "MOD1")) {
-        profile = 1;
+        profile = kProfileMod1;
     } else if (HasPrefix(name, "MOD2")) {
-        profile = 4;
+        profile = kProfileMod2;
     } else if (HasPrefix(name, "STO0")) {
-        profile = 3;
+        profile = kProfileStock0;
     } else if (HasPrefix(name, "STO1")) {
-        profile = 6;
+        profile = kProfileStock1;
     } else if (HasPrefix(name, "SCR0")) {
-        profile = internalMode ? 3 : 9;
+        profile = internalMode ? kProfileRaceInternal : kProfileNotProgrammable;
     }
 }
 
@@ -125,7 +125,9 @@ bool EscSettings::DecodeChecksum(uint8_t command, const uint8_t* reply, bool int
         return true;
     }
     checksum2Text = text;
-    if (text == "ccc1") profile = internalMode ? 3 : 9;
+    if (text == kRaceChecksum) {
+        profile = internalMode ? kProfileRaceInternal : kProfileNotProgrammable;
+    }
     return true;
 }
 

@@ -22,6 +22,28 @@ constexpr size_t kVersionReplyLength = 15;  // 215
 constexpr size_t kNameReplyLength = 13;     // 218
 constexpr size_t kChecksumReplyLength = 4;  // 208, 209
 
+// Second checksum texts (209) with a meaning of their own. The "cc4d" hardware
+// may also take "p-" images and, in internal mode, change its model; "ccc1" is
+// the Vizov Uvor Race hardware, which is identified but never programmed here.
+inline constexpr char kModelChangeChecksum[] = "cc4d";
+inline constexpr char kRaceChecksum[] = "ccc1";
+
+// Firmware profile numbers, chosen by the firmware name (218) and the race
+// checksum; the window lays itself out and picks its pictures by them.
+constexpr int kProfileNone = 0;
+constexpr int kProfileMod1 = 1;
+constexpr int kProfileDrift = 2;  // "DRI": the drift switch is offered
+constexpr int kProfileStock0 = 3;
+constexpr int kProfileMod2 = 4;
+constexpr int kProfileMod0 = 5;
+constexpr int kProfileStock1 = 6;  // "STO1": its own button pictures and dial steps
+constexpr int kProfileRock = 7;
+// "SCR0" or the race checksum outside internal mode: identified, but the
+// settings view is never shown.
+constexpr int kProfileNotProgrammable = 9;
+// The race hardware in internal mode takes the stock profile.
+constexpr int kProfileRaceInternal = kProfileStock0;
+
 class EscSettings {
 public:
     ParamArray current{};
@@ -57,7 +79,7 @@ public:
 
     std::string versionText;
     std::string firmwareName;
-    int profile = 0;        // 0 none, 1..7 by firmware name, 3 or 9 for "ccc1"
+    int profile = kProfileNone;  // one of the kProfile numbers
     int versionMarker = 0;  // 35 or 0
     std::string checksum1Text;
     std::string checksum2Text;

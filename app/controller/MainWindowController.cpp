@@ -56,7 +56,7 @@ int MainWindowController::Count(int item) const {
 }
 
 int MainWindowController::backgroundBitmap() const {
-    const bool p6 = link_.settings.profile == 6;
+    const bool p6 = link_.settings.profile == kProfileStock1;
     if (large_) return p6 ? 569 : 267;
     return p6 ? 613 : 548;
 }
@@ -361,7 +361,7 @@ void MainWindowController::ApplyAvailability() {
         }
     }
     surface_.ShowControl(kRotationButton, Connected() && s.rotationOptionCount > 2);
-    const bool drift = Connected() && s.profile == 2;
+    const bool drift = Connected() && s.profile == kProfileDrift;
     surface_.ShowControl(kDriftBarPicture, drift);
     surface_.ShowControl(kDriftOnPicture, drift && driftState_ == 1);
     surface_.ShowControl(kDriftOffPicture, drift && driftState_ == 2);
@@ -385,7 +385,7 @@ bool MainWindowController::OnKey(char key) {
     return firmware_ != nullptr && OnFirmwareKey(*firmware_, key);
 }
 
-void MainWindowController::SetProgress(int mode, int percent) {
+void MainWindowController::SetProgress(ProgressMode mode, int percent) {
     progressMode_ = mode;
     progressPercent_ = percent;
 }
@@ -393,7 +393,7 @@ void MainWindowController::SetProgress(int mode, int percent) {
 // ---- pointer -------------------------------------------------------------------
 
 bool MainWindowController::PressDrift(int x, int y) {
-    if (link_.monitor.viewState != 2 || link_.settings.profile != 2) return false;
+    if (link_.monitor.viewState != ViewState::Shown || link_.settings.profile != kProfileDrift) return false;
     const int cx = width_ / 2;
     if (y < height_ - 52 || y >= height_ - 12) return false;
     if (x >= cx - 162 && x < cx - 92) {
@@ -455,7 +455,7 @@ bool MainWindowController::PressItem(int x, int y) {
     surface_.CapturePointer();
     dialPosition_ = position;
     previousDialPosition_ = position;
-    AfterPositionChange(link_.settings.profile == 6);
+    AfterPositionChange(link_.settings.profile == kProfileStock1);
     return true;
 }
 
@@ -530,7 +530,7 @@ PaintPlan MainWindowController::BuildPaintPlan() {
     PaintPlan plan;
     plan.backgroundBitmap = backgroundBitmap();
     plan.style = style_;
-    if (progressMode_ == 0 || progressMode_ == 1) {
+    if (progressMode_ == ProgressMode::Transfer || progressMode_ == ProgressMode::Shown) {
         plan.progressShown = true;
         plan.progressPercent = progressPercent_;
         plan.progressFill = ProgressFill(progressPercent_, large_);
@@ -539,15 +539,15 @@ PaintPlan MainWindowController::BuildPaintPlan() {
         plan.progressText = text;
         ControlRect(kProgressBar, large_, width_, height_, style_, plan.progressRect);
     }
-    const int view = link_.monitor.viewState;
-    if (view == 0) {
+    const ViewState view = link_.monitor.viewState;
+    if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
         page_ = Page::None;
         selectedItem_ = 0;
         return plan;
     }
     EscSettings& s = settings();
-    if (view == 2) {
+    if (view == ViewState::Shown) {
         plan.connected = true;
         if (link_.escPresent) {
             plan.connectionPicture = 387;
@@ -566,7 +566,7 @@ PaintPlan MainWindowController::BuildPaintPlan() {
     } else {
         s.dialPosition[i] = OptionToDial(s.edited[i], n);
     }
-    const bool p6 = s.profile == 6;
+    const bool p6 = s.profile == kProfileStock1;
     plan.item = item;
     plan.itemBackground = style_ == 1 ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
     plan.captionPicture = ItemCaptionPicture(item);

@@ -18,6 +18,10 @@ struct FirmwareContext;
 
 enum class Page { None, Home, Setup, Team, OnlineUpdate };
 
+// How the progress bar stands: a firmware transfer reports its percentage
+// (Transfer); only Transfer and Shown paint the bar, Hidden is the resting mode.
+enum class ProgressMode { Transfer = 0, Shown = 1, NotShown = 2, Hidden = 3 };
+
 // Control ids beyond link/Host.h's.
 enum MainControlId {
     kLayoutButton = 1001,
@@ -107,8 +111,8 @@ public:
     void ApplyAvailability();
     // A key-down; true when the firmware commands took it.
     bool OnKey(char key);
-    // Firmware transfer progress: painted in modes 0 and 1.
-    void SetProgress(int mode, int percent);
+    // Firmware transfer progress: painted in the Transfer and Shown modes.
+    void SetProgress(ProgressMode mode, int percent);
     // Reload every button's pictures (layout or firmware profile changed).
     void LoadButtonPictures();
 
@@ -129,14 +133,14 @@ public:
     bool large() const { return large_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    int progressMode() const { return progressMode_; }
+    ProgressMode progressMode() const { return progressMode_; }
     int progressPercent() const { return progressPercent_; }
     int teamDriver() const { return teamDriver_; }
     int backgroundBitmap() const;
 
 private:
     EscSettings& settings() { return link_.settings; }
-    bool Connected() const { return link_.monitor.viewState != 0; }
+    bool Connected() const { return link_.monitor.viewState != ViewState::Hidden; }
     int Count(int item) const;
 
     void HideUpdateGroup();
@@ -180,7 +184,7 @@ private:
     bool large_ = false;
     int width_ = kSmallWidth;
     int height_ = kSmallHeight;
-    int progressMode_ = 3;
+    ProgressMode progressMode_ = ProgressMode::Hidden;
     int progressPercent_ = 0;
     int teamDriver_ = 0;
     bool teamDatabasePresent_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/FirmwareImage.h"
+#include "link/PortSession.h"
 #include "link/StopRequest.h"
 
 namespace komba {
@@ -120,6 +121,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     CardResult result;
     size_t row = 0;
     int pageRows = 0;
+    const int pageLimit = PageRowsBeforeStore(link.monitor.cardKind);
     size_t sent = 0;  // data bytes sent
     size_t i = 0;
     while (i < length) {
@@ -149,7 +151,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
             ++pageRows;
             row = 0;
             i += 2;  // the line break
-            if (pageRows > link.monitor.cardKind) {
+            if (pageRows > pageLimit) {
                 // A page the card does not confirm may not be stored.
                 if (!CommandAnswered(c, kCardStore, "a page store", result)) return result;
                 pageRows = 0;
@@ -157,7 +159,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
         }
     }
     result.sent = sent;
-    if (pageRows > 0 && pageRows <= link.monitor.cardKind &&
+    if (pageRows > 0 && pageRows <= pageLimit &&
         !CommandAnswered(c, kCardStore, "the last page store", result)) {
         return result;
     }
@@ -192,8 +194,9 @@ std::vector<uint8_t> CardNibbles(const std::string& text) {
 void UpdateCard(FirmwareContext& c) {
     EscLink& link = c.link;
     Host& host = link.host;
-    link.StopMonitor();
-    link.channel.OpenFlow(link.port);
+    // The card stays attached after a failure: the monitor restarts only after a
+    // transfer that worked, and otherwise waits for the next try.
+    PortSession session(link, PortSession::Ending::CloseRedrawResume);
 
     c.chooser.SetSource("*.pgd", c.assetFolder);
     c.chooser.SetCardKind(link.monitor.cardText);
@@ -207,7 +210,6 @@ void UpdateCard(FirmwareContext& c) {
     } else {
         host.Message(message, "");
     }
-    bool done = false;
     if (chosen.empty()) {
         link.escMode = kModeNone;
     } else {
@@ -250,14 +252,10 @@ void UpdateCard(FirmwareContext& c) {
                 }
                 link.escMode = kModeNone;
                 host.ShowSettingsControls(false);
-                done = true;
+                session.ResumeMonitorAtEnd();
             }
         }
     }
-    link.channel.Close();
-    host.Redraw();
-    // The card stays attached after a failure; the monitor waits for the next try.
-    if (done) link.StartMonitor();
 }
 
 }  // namespace komba

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/flows/ProductIds.h"
 #include "link/ConnectionMonitor.h"
 #include "link/StopRequest.h"
 #include "settings/ValueTexts.h"
@@ -315,7 +316,7 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
 
             // The identity every flashed ESC is given.
             IdentityResult identity;
-            WriteProductId(c, 0x1A, false, 100, identity);
+            WriteProductId(c, kProductZelvaronP, false, 100, identity);
             if (identity.productIdAccepted) {
                 c.chooser.SetInternalMode(link.internalMode, link.settings.productId);
             }

@@ -8,6 +8,8 @@
 #include "firmware/FirmwareImage.h"
 #include "firmware/flows/CardUpdate.h"
 #include "firmware/flows/FirmwareDownload.h"
+#include "firmware/flows/ProductIds.h"
+#include "link/PortSession.h"
 
 namespace komba {
 
@@ -31,11 +33,35 @@ struct ModelIdentity {
     uint8_t productId;
     const char* name;
 };
+// The models the model chooser offers, with the identity a model change writes.
+// Every product id this tool serves appears here.
 const ModelIdentity kModelIdentities[] = {
-    {"Solvanta-S", 0xD7, "Solvanta"},  {"Solvanta-R", 0xD8, "Solvanta"},
-    {"Solvanta-P", 0xDA, "Solvanta"},  {"Solvanta-P1", 0xDA, "Solvanta"},
-    {"Solvanta-SCR", 0xD9, "Solvanta"}, {"Zelvaron-P1", 0x1B, "Zelvaron"},
-    {"Zelvaron-P", 0x1A, "Zelvaron"},
+    {"Solvanta-S", kProductSolvantaS, "Solvanta"},
+    {"Solvanta-R", kProductSolvantaR, "Solvanta"},
+    {"Solvanta-P", kProductSolvantaP, "Solvanta"},
+    {"Solvanta-P1", kProductSolvantaP, "Solvanta"},
+    {"Solvanta-SCR", kProductSolvantaScr, "Solvanta"},
+    {"Zelvaron-P1", kProductZelvaronP1, "Zelvaron"},
+    {"Zelvaron-P", kProductZelvaronP, "Zelvaron"},
+};
+
+// The variants: the end of a model's name and the variant's product id (a
+// preselection keeps its low digit), and outside internal mode the images the
+// loader of that product id takes and the name a refused image gives (null: the
+// id has no images of its own). "-SCR" comes before "-S" and "-P1" before "-P":
+// the shorter ends are part of the longer ones.
+struct Variant {
+    const char* suffix;
+    uint8_t productId;
+    const char* imagePrefix;
+    const char* mismatch;
+};
+const Variant kVariants[] = {
+    {"-SCR", kProductSolvantaScr, nullptr, nullptr},
+    {"-S", kProductSolvantaS, "s-", "S"},
+    {"-R", kProductSolvantaR, "r-", "R"},
+    {"-P1", kProductZelvaronP1, nullptr, nullptr},
+    {"-P", kProductSolvantaP, "p-", "Pro"},
 };
 
 void SplitProductId(EscSettings& s) {
@@ -75,39 +101,47 @@ TextSource ChosenImageText(FirmwareContext& c, const std::string& chosen, std::s
     return text.empty() ? TextSource::TooLarge : TextSource::Found;
 }
 
-void EndUpdate(FirmwareContext& c) {
-    EscLink& link = c.link;
-    if (c.transferState == kTransferComplete) {
-        c.transferState = kTransferIdle;
-        return;
+// The update's hold on the port. A transfer that completed was handed to the
+// verification stage, which has closed the port and restarted the monitor.
+class UpdateSession {
+public:
+    explicit UpdateSession(FirmwareContext& c)
+        : c_(c), port_(c.link, PortSession::Ending::RedrawResumeClose, kDownloadReadTimeoutMs) {}
+    ~UpdateSession() {
+        if (c_.transferState != kTransferComplete) return;
+        c_.transferState = kTransferIdle;
+        port_.Dismiss();
     }
-    link.host.Redraw();
-    if (!link.monitor.timerRunning) link.StartMonitor();
-    link.channel.Close();
-}
+    UpdateSession(const UpdateSession&) = delete;
+    UpdateSession& operator=(const UpdateSession&) = delete;
+
+    bool IsOpen() const { return port_.IsOpen(); }
+
+private:
+    FirmwareContext& c_;
+    PortSession port_;
+};
 
 }  // namespace
 
 bool AcceptLoaderProductId(uint8_t p, const std::string& name, bool internalMode,
                            const std::string& checksum2, std::string& mismatch) {
     if (internalMode) {
-        return p == 0xD9 || p == 0xD7 || p == 0xD8 || p == 0xDA || p == 0x1B || p == 0x1A;
-    }
-    if (p == 0xD7) {
-        if (Has(name, "s-")) return true;
-        mismatch = "S";
-    }
-    if (p == 0xD8) {
-        if (Has(name, "r-")) return true;
-        mismatch = "R";
-    }
-    if (p == 0xDA) {
-        if (Has(name, "p-")) return true;
-        mismatch = "Pro";
+        for (const ModelIdentity& m : kModelIdentities) {
+            if (m.productId == p) return true;
+        }
         return false;
     }
-    if (checksum2 == "cc4d") return Has(name, "p-");
-    if (checksum2 == "ccc1") mismatch = "Vizov Uvor";
+    for (const Variant& v : kVariants) {
+        if (v.productId != p || v.imagePrefix == nullptr) continue;
+        if (Has(name, v.imagePrefix)) return true;
+        mismatch = v.mismatch;
+        // The P hardware never takes the "cc4d" way.
+        if (p == kProductSolvantaP) return false;
+        break;
+    }
+    if (checksum2 == kModelChangeChecksum) return Has(name, "p-");
+    if (checksum2 == kRaceChecksum) mismatch = "Vizov Uvor";
     return false;
 }
 
@@ -143,7 +177,7 @@ void PrepareFirmwareChooser(FirmwareContext& c) {
     if (link.internalMode && s.productIdHigh != 0 && !c.preselectedFile.empty()) {
         c.chooser.SetFamily(s.productIdHigh);
         c.chooser.SetPreselectedFile(c.preselectedFile);
-        const bool zelvaronP = s.productIdHigh * 16 + s.productIdLow == 26;
+        const bool zelvaronP = s.productIdHigh * 16 + s.productIdLow == kProductZelvaronP;
         c.chooser.SetModel(zelvaronP ? "Zelvaron-P" : "");
         c.chooser.SetSecondModel(zelvaronP ? "Zelvaron-P" : "");
     } else if (s.versionMarker == 35) {
@@ -154,7 +188,7 @@ void PrepareFirmwareChooser(FirmwareContext& c) {
         c.chooser.SetFamily(1);
         c.chooser.SetModel("");
         c.chooser.SetSecondModel(c.escType.ChosenModel());
-    } else if (s.checksum2Text == "cc4d" && link.internalMode) {
+    } else if (s.checksum2Text == kModelChangeChecksum && link.internalMode) {
         SplitProductId(s);
         c.chooser.SetFamily(s.productIdHigh);
         c.chooser.SetModel(c.escType.ChosenModel());
@@ -178,28 +212,23 @@ void UpdateFirmware(FirmwareContext& c) {
         host.ShowControl(kReadButton, false);
         link.monitor.connectAnswer = ConnectNotAsked;
     }
-    link.StopMonitor();
-    link.channel.OpenUnchecked(link.port, kDownloadReadTimeoutMs);
+    UpdateSession session(c);
     if (link.monitor.escNotReady) {
         host.Message("Please connect the ESC", "");
-        EndUpdate(c);
         return;
     }
-    if (!link.channel.IsOpen()) {
+    if (!session.IsOpen()) {
         // Nothing can be flashed without the port; the user is told why.
         host.Message(DescribePortError(link.channel.LastError()), "Fail");
-        EndUpdate(c);
         return;
     }
 
     PrepareFirmwareChooser(c);
     if (!RunChooser(c)) {
-        EndUpdate(c);
         return;
     }
     const std::string chosen = c.chooser.ChosenFile();
     if (chosen.empty()) {
-        EndUpdate(c);
         return;
     }
 
@@ -210,12 +239,10 @@ void UpdateFirmware(FirmwareContext& c) {
     if (source == TextSource::TooLarge) {
         host.Message("Firmware File Problem", "Fail");
         host.Message(chosen + " is larger than a firmware image can be: it is not sent.", "Fail");
-        EndUpdate(c);
         return;
     }
     if (source == TextSource::Missing) {
         host.Message("Cannot read " + chosen + ": nothing was sent.", "Fail");
-        EndUpdate(c);
         return;
     }
     FirmwareImage image;
@@ -226,13 +253,11 @@ void UpdateFirmware(FirmwareContext& c) {
         host.Message(chosen + " is not a valid firmware image (" + parsed.reason +
                          "): nothing was sent.",
                      "Fail");
-        EndUpdate(c);
         return;
     }
     const bool yes = host.AskYesNo("Confirm Update?", "");
     link.monitor.connectAnswer = yes ? ConnectYes : ConnectNo;
     if (!yes) {
-        EndUpdate(c);
         return;
     }
     link.clock.SleepMs(link.clock.Scale(kUpdateWaitMs));
@@ -259,7 +284,6 @@ void UpdateFirmware(FirmwareContext& c) {
         }
         host.Message(text2, "");
     }
-    EndUpdate(c);
 }
 
 void PreselectFirmware(FirmwareContext& c, int family) {
@@ -270,16 +294,10 @@ void PreselectFirmware(FirmwareContext& c, int family) {
     c.escType.Open();
     link.host.RunEscTypeChooser(c.escType);
     const std::string model = c.escType.ChosenModel();
-    if (Has(model, "-SCR")) {
-        s.productIdLow = 9;
-    } else if (Has(model, "-S")) {
-        s.productIdLow = 7;
-    } else if (Has(model, "-R")) {
-        s.productIdLow = 8;
-    } else if (Has(model, "-P1")) {
-        s.productIdLow = 11;
-    } else if (Has(model, "-P")) {
-        s.productIdLow = 10;
+    for (const Variant& v : kVariants) {
+        if (!Has(model, v.suffix)) continue;
+        s.productIdLow = static_cast<uint8_t>(v.productId & 0x0F);
+        break;
     }
     c.chooser.SetSource("*.spg", c.assetFolder);
     c.chooser.SetInternalMode(link.internalMode, s.productId);
@@ -359,7 +377,7 @@ bool OnFirmwareKey(FirmwareContext& c, char key) {
             return false;
         }
         case 'K':
-            if (!internal || s.checksum2Text != "cc4d") return false;
+            if (!internal || s.checksum2Text != kModelChangeChecksum) return false;
             ChangeModel(c);
             return true;
         case 'P': {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "link/ConnectionMonitor.h"
+#include "link/PortSession.h"
 #include "link/RecordReads.h"
 #include "link/StopRequest.h"
 #include "settings/ParameterCatalogue.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr int kSendOrder[] = {2, 1, 3, 4, 7, 5, 6, 9, 8, 10, 11, 12, 13, 14};
 constexpr int kRotationDumpByte = 12;
 constexpr size_t kRotationDumpLength = 13;
-
-// Shared ending of both flows.
-void Finish(EscLink& link) {
-    link.channel.Close();
-    link.StartMonitor();
-    link.host.Redraw();
-}
 
 FlowResult PortLost(EscLink& link) {
     FlowResult result;
@@ -169,8 +163,7 @@ FlowResult ReadSettings(EscLink& link) {
     FlowResult result;
     MonitorState& m = link.monitor;
     link.readRequested = true;
-    link.StopMonitor();
-    link.channel.OpenFlow(link.port);
+    PortSession session(link, PortSession::Ending::CloseResumeRedraw);
     link.replies.Clear();
 
     if (m.connectAnswer == ConnectDeclined) {
@@ -179,7 +172,7 @@ FlowResult ReadSettings(EscLink& link) {
         m.connectAnswer = ConnectNotAsked;
         Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
         result.outcome = FlowOutcome::Declined;
-    } else if (link.readRequested && link.channel.IsOpen()) {
+    } else if (link.readRequested && session.IsOpen()) {
         if (m.escNotReady) {
             link.host.Message("Please connect the ESC", "");
             result.outcome = FlowOutcome::NotReady;
@@ -197,7 +190,6 @@ FlowResult ReadSettings(EscLink& link) {
         result.outcome = FlowOutcome::NoPort;
         result.portError = link.channel.LastError();
     }
-    Finish(link);
     return result;
 }
 
@@ -205,20 +197,17 @@ FlowResult SendSettings(EscLink& link) {
     FlowResult result;
     EscSettings& s = link.settings;
     link.sendRequested = true;
-    link.StopMonitor();
-    link.channel.OpenFlow(link.port);
+    PortSession session(link, PortSession::Ending::CloseResumeRedraw);
     link.replies.Clear();
 
-    if (!(link.sendRequested && link.channel.IsOpen())) {
+    if (!(link.sendRequested && session.IsOpen())) {
         result.outcome = FlowOutcome::NoPort;
         result.portError = link.channel.LastError();
-        Finish(link);
         return result;
     }
     if (link.monitor.escNotReady) {
         link.host.Message("Please connect the ESC", "");
         result.outcome = FlowOutcome::NotReady;
-        Finish(link);
         return result;
     }
 
@@ -232,7 +221,6 @@ FlowResult SendSettings(EscLink& link) {
                               " holds a value this ESC does not offer. Nothing was "
                               "written: read the settings again first.",
                           "Fail");
-        Finish(link);
         return result;
     }
     const bool ok = WriteAllItems(link, result);
@@ -242,7 +230,6 @@ FlowResult SendSettings(EscLink& link) {
         s.unsaved = false;
         s.changed.fill(false);
     }
-    Finish(link);
     return result;
 }
 

@@ -130,14 +130,14 @@ TEST(CustomList, AnItemWithoutAnEditorGetsTheCustomButtonBack) {
 TEST(Paint, ProgressBarOnlyInItsModes) {
     ControllerFixture t(true);
     EXPECT_FALSE(t.controller.BuildPaintPlan().progressShown);
-    t.controller.SetProgress(1, 50);
+    t.controller.SetProgress(ProgressMode::Shown, 50);
     PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_TRUE(plan.progressShown);
     EXPECT_EQ(plan.progressFill, 90);
     EXPECT_EQ(plan.progressText, "50%");
     EXPECT_EQ(plan.progressRect, (Rect{25, 428, 180, 24}));
     EXPECT_EQ(plan.splashPicture, 1107);
-    t.controller.SetProgress(2, 100);
+    t.controller.SetProgress(ProgressMode::NotShown, 100);
     EXPECT_FALSE(t.controller.BuildPaintPlan().progressShown);
 }
 
@@ -193,7 +193,7 @@ TEST(Paint, NotConnectedClearsPageAndSelection) {
     t.Connect();
     t.Counts(10);
     t.Select(3);
-    t.link.monitor.viewState = 0;
+    t.link.monitor.viewState = ViewState::Hidden;
     const PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_EQ(plan.splashPicture, 1106);
     EXPECT_EQ(t.controller.selectedItem(), 0);

@@ -23,7 +23,7 @@ TEST(Controller, InitialisePlacesEveryControlAndLoadsPictures) {
     EXPECT_EQ(t.surface.pictures.at(1003), std::make_pair(271, 272));
     EXPECT_EQ(t.controller.displayStyle(), 1);
     EXPECT_EQ(t.controller.driftSoundState(), 2);
-    EXPECT_EQ(t.controller.progressMode(), 3);
+    EXPECT_EQ(t.controller.progressMode(), ProgressMode::Hidden);
 }
 
 TEST(Controller, HomeClearsTheSelectionAndHidesTheCentre) {
@@ -191,7 +191,7 @@ TEST(Controller, DisconnectionHidesTheGroupsAndTheMenu) {
     t.Connect();
     t.Counts(10);
     t.Select(6);
-    t.link.monitor.viewState = 0;
+    t.link.monitor.viewState = ViewState::Hidden;
     t.controller.OnConnectionChanged();
     ExpectHidden(t.surface, {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011,
                              kSettingsPanelId, 1023, 1024, 1025, 1012, 1037, 1040, 1036,

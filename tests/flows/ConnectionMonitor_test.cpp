@@ -50,7 +50,7 @@ TEST(ConnectionMonitor, ReadyEscIsConfirmedIdentifiedAndShownInOneTick) {
                              {219}};
     EXPECT_EQ(t.FramesSince(0), expected);
     EXPECT_EQ(t.link.monitor.identified, 1);
-    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
     EXPECT_TRUE(t.host.settingsShown);
     EXPECT_TRUE(t.host.escPresent);
     EXPECT_TRUE(t.host.Saw("show 1005"));
@@ -112,7 +112,7 @@ TEST(ConnectionMonitor, ConnectQuestionComesAtTheThirdWaitingStatusOnly) {
     t.Ticks(1);
     EXPECT_EQ(t.FramesSince(mark), (Frames{{249}, {0}}));
     t.Ticks(3);
-    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
     EXPECT_EQ(t.host.questions.size(), 1u);
 }
 
@@ -133,12 +133,12 @@ TEST(ConnectionMonitor, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
     f.stopAfterPolls = 3;  // the two polls of the first tick and one more
     SimLink t(sim::DefaultProfile(), f);
     t.Ticks(2);
-    ASSERT_EQ(t.link.monitor.viewState, 2);
+    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
     t.Ticks(3);  // three missed polls
-    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
     EXPECT_EQ(t.link.monitor.failCount, 3);
     t.Ticks(1);
-    EXPECT_EQ(t.link.monitor.viewState, 0);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
     EXPECT_EQ(t.link.monitor.identified, 0);
     EXPECT_EQ(t.link.settings.profile, 0);
     EXPECT_EQ(t.link.monitor.previousProfile, 1);
@@ -157,7 +157,7 @@ TEST(ConnectionMonitor, IdentifiedEscWithoutViewIsNotDroppedAndNeverShown) {
     t.Ticks(3);
     EXPECT_EQ(t.link.monitor.identified, 1);
     EXPECT_EQ(t.link.settings.profile, 9);
-    EXPECT_EQ(t.link.monitor.viewState, 0);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
     EXPECT_FALSE(t.host.settingsShown);
     t.Ticks(6);
     EXPECT_FALSE(t.host.Saw("hide 1023"));  // the loss procedure never ran
@@ -169,9 +169,9 @@ TEST(ConnectionMonitor, FailedOpensDropTheViewAfterMoreThanFive) {
     t.Ticks(1);
     t.channel.refuseOpen = true;
     t.Ticks(5);
-    EXPECT_EQ(t.link.monitor.viewState, 2);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
     t.Ticks(1);
-    EXPECT_EQ(t.link.monitor.viewState, 0);
+    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
     EXPECT_EQ(t.link.monitor.previousProfile, 0);
     EXPECT_TRUE(t.link.monitor.poll.on());
 }
@@ -188,7 +188,7 @@ TEST(ConnectionMonitor, ProgramCardStopsTheMonitorAndOffersTheUpdateButton) {
         SimLink t(p);
         t.Ticks(5);
         EXPECT_FALSE(t.host.timerRunning) << c.text;
-        EXPECT_EQ(t.link.monitor.cardKind, c.kind);
+        EXPECT_EQ(PageRowsBeforeStore(t.link.monitor.cardKind), c.kind);
         EXPECT_EQ(t.link.monitor.cardText, c.text);
         EXPECT_EQ(t.link.escMode, kModeCard);
         EXPECT_TRUE(t.host.Saw("show 1009"));

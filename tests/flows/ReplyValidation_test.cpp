@@ -79,7 +79,7 @@ void DamageReplies(SimLink& t, uint8_t command, Damage d, int first, int times) 
 struct Connected : SimLink {
     explicit Connected(sim::EscProfile p = sim::DefaultProfile()) : SimLink(std::move(p)) {
         Ticks(1);
-        EXPECT_EQ(link.monitor.viewState, 2);
+        EXPECT_EQ(link.monitor.viewState, ViewState::Shown);
         host.messages.clear();
     }
 };
@@ -240,7 +240,7 @@ TEST(ReplyValidation, IdentificationTakesOnlyRepliesThatCameRight) {
         EXPECT_NE(t.link.identifyProblem.find("custom values"), std::string::npos);
         t.Ticks(6);
         EXPECT_EQ(t.link.monitor.identified, 1);
-        EXPECT_EQ(t.link.monitor.viewState, 2);
+        EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
         EXPECT_EQ(t.link.settings.custom, clean.custom);
         EXPECT_TRUE(t.link.identifyProblem.empty());
     }

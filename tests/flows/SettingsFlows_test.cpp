@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "tests/support/LinkFixture.h"
@@ -16,7 +17,7 @@ struct Connected : SimLink {
     explicit Connected(sim::EscProfile p = sim::DefaultProfile(), sim::Faults f = {})
         : SimLink(std::move(p), std::move(f)) {
         Ticks(1);
-        EXPECT_EQ(link.monitor.viewState, 2);
+        EXPECT_EQ(link.monitor.viewState, ViewState::Shown);
         host.messages.clear();
     }
 };
@@ -290,6 +291,49 @@ TEST(SendSettings, PortVanishingMidSendStopsWithItsMessage) {
     FlowResult r = SendSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::PortLost);
     EXPECT_NE(t.host.messages.back().find("went away"), std::string::npos);
+}
+
+// Each way out of the two commands hands the port and the monitor back once: the
+// port closed, the monitor restarted once, the window redrawn once.
+TEST(SettingsFlows, EveryEndingRestoresThePortAndTheMonitorOnce) {
+    struct Case {
+        const char* name;
+        bool send;
+        std::function<void(Connected&)> arrange;
+        FlowOutcome outcome;
+    };
+    const Case cases[] = {
+        {"read", false, [](Connected&) {}, FlowOutcome::Done},
+        {"read, no port", false, [](Connected& t) { t.channel.refuseOpen = true; },
+         FlowOutcome::NoPort},
+        {"read, not ready", false, [](Connected& t) { t.link.monitor.escNotReady = true; },
+         FlowOutcome::NotReady},
+        {"read, declined", false,
+         [](Connected& t) { t.link.monitor.connectAnswer = ConnectDeclined; },
+         FlowOutcome::Declined},
+        {"send", true, [](Connected&) {}, FlowOutcome::Done},
+        {"send, no port", true, [](Connected& t) { t.channel.refuseOpen = true; },
+         FlowOutcome::NoPort},
+        {"send, not ready", true, [](Connected& t) { t.link.monitor.escNotReady = true; },
+         FlowOutcome::NotReady},
+        {"send, value not offered", true,
+         [](Connected& t) { t.link.settings.edited[1] = t.link.settings.optionCount[1] + 1; },
+         FlowOutcome::BadReplies},
+    };
+    for (const Case& c : cases) {
+        Connected t;
+        c.arrange(t);
+        const int redraws = t.host.redraws;
+        const size_t traces = t.host.traces.size();
+        const FlowResult r = c.send ? SendSettings(t.link) : ReadSettings(t.link);
+        EXPECT_EQ(r.outcome, c.outcome) << c.name;
+        EXPECT_FALSE(t.channel.IsOpen()) << c.name;
+        EXPECT_TRUE(t.host.timerRunning) << c.name;
+        EXPECT_EQ(t.host.redraws, redraws + 1) << c.name;
+        const auto starts = std::count(t.host.traces.begin() + static_cast<long>(traces),
+                                       t.host.traces.end(), std::string("\nTimer: started"));
+        EXPECT_EQ(starts, 1) << c.name;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 
 #include "firmware/flows/CardUpdate.h"
@@ -73,7 +74,7 @@ struct Flashing : SimLink {
 
 TEST(FirmwareUpdate, FlashesVerifiesAndWritesTheDefaultsBack) {
     Flashing t;
-    ASSERT_EQ(t.link.monitor.viewState, 2);
+    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
     const sim::SpgFile image = t.AddImage("r-mod1 V30.spg", 12);
     t.AddImage("s-mod1 V30.spg", 3);  // not for an R ESC: not listed
     UpdateFirmware(t.context);
@@ -475,6 +476,50 @@ TEST(CardUpdate, OversizedFileIsCalledTooLargeBeforeTheQuestion) {
     EXPECT_TRUE(t.ShownWith("too large")) << (t.host.messages.empty() ? "" : t.host.messages[0]);
     EXPECT_FALSE(t.Shown("Fail: Open Fail"));
     EXPECT_EQ(t.FramesOf(235), 0);
+}
+
+// Each way out of the update command before a transfer completes hands the port
+// and the monitor back once: the port closed, the monitor restarted once, the
+// window redrawn once.
+TEST(FirmwareUpdate, EveryEndingRestoresThePortAndTheMonitorOnce) {
+    sim::Faults silentLoader;
+    silentLoader.noReply = {214};
+    struct Case {
+        const char* name;
+        std::function<void(Flashing&)> arrange;
+        const char* message;  // shown on the way out ("" none)
+        sim::Faults faults;
+    };
+    const Case cases[] = {
+        {"no port", [](Flashing& t) { t.channel.refuseOpen = true; }, "", {}},
+        {"not ready", [](Flashing& t) { t.link.monitor.escNotReady = true; },
+         "Please connect the ESC", {}},
+        {"chooser cancelled", [](Flashing& t) { t.host.chooserCancels = true; }, "", {}},
+        {"not an image",
+         [](Flashing& t) { std::ofstream(t.dir.File("r-mod1 V30.spg")) << "no image\n"; }, "",
+         {}},
+        {"update not confirmed", [](Flashing& t) { t.host.defaultAnswer = false; }, "", {}},
+        {"loader never answers", [](Flashing&) {}, "KOMBA-4 only can update KOMBA-4 firmware",
+         silentLoader},
+    };
+    for (const Case& c : cases) {
+        Flashing t(Esc("Solvanta-R", 0xD8), c.faults);
+        t.AddImage("r-mod1 V30.spg", 4);
+        c.arrange(t);
+        const int redraws = t.host.redraws;
+        const size_t traces = t.host.traces.size();
+        UpdateFirmware(t.context);
+        EXPECT_TRUE(t.esc.ReceivedImage().empty()) << c.name;
+        if (*c.message != '\0') {
+            EXPECT_TRUE(t.Shown(c.message)) << c.name;
+        }
+        EXPECT_FALSE(t.channel.IsOpen()) << c.name;
+        EXPECT_TRUE(t.host.timerRunning) << c.name;
+        EXPECT_EQ(t.host.redraws, redraws + 1) << c.name;
+        const auto starts = std::count(t.host.traces.begin() + static_cast<long>(traces),
+                                       t.host.traces.end(), std::string("\nTimer: started"));
+        EXPECT_EQ(starts, 1) << c.name;
+    }
 }
 
 }  // namespace

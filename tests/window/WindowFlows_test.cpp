@@ -52,7 +52,7 @@ TEST(WindowFlows, ConnectsAndIdentifiesTheEsc) {
 
     CZT_KombaDlg& dlg = *s.dlg;
     EXPECT_TRUE(dlg.EscPresent());
-    EXPECT_EQ(dlg.Link().monitor.viewState, 2);
+    EXPECT_EQ(dlg.Link().monitor.viewState, ViewState::Shown);
     EXPECT_EQ(dlg.Link().settings.versionText, "V4.1-0");
     EXPECT_EQ(dlg.Link().settings.profile, 1);
     EXPECT_EQ(dlg.Link().settings.optionCount[kBrakeStrength], 12);
@@ -403,10 +403,10 @@ TEST(WindowFlows, LostEscDropsTheView) {
 
         const MonitorState& m = s.dlg->Link().monitor;
         int missed = 0;
-        for (int tick = 0; tick < 40 && m.viewState != 0; ++tick) {
+        for (int tick = 0; tick < 40 && m.viewState != ViewState::Hidden; ++tick) {
             s.dlg->Tick();
-            if (missed > 0 || m.failCount > 0 || m.viewState == 0) ++missed;
-            if (m.viewState != 0) {
+            if (missed > 0 || m.failCount > 0 || m.viewState == ViewState::Hidden) ++missed;
+            if (m.viewState != ViewState::Hidden) {
                 EXPECT_FALSE(s.dlg->Panel()->isHidden()) << missed;
                 EXPECT_EQ(s.dlg->Controller().selectedItem(), kDragBrake) << missed;
             }
