@@ -11,8 +11,8 @@
 #include "app/sound/DriftSound.h"
 #include "app/sound/SoundPlayers.h"
 #include "app/zt_komba.h"
-#include "firmware/esctypedlg.h"
-#include "firmware/firmwarelistdlg.h"
+#include "app/dialogs/esctypedlg.h"
+#include "app/dialogs/firmwarelistdlg.h"
 #include "link/ConnectionMonitor.h"
 #include "link/discovery/PortDiscovery.h"
 

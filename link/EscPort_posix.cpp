@@ -1,8 +1,6 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,51 +59,11 @@ volatile std::sig_atomic_t gHeldPortFd = -1;
 // Errors on an open descriptor that mean the device itself is gone.
 bool IsGoneErrno(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == EBADF; }
 
-std::string GroupOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return "dialout";
-    const group* g = ::getgrgid(st.st_gid);
-    if (g == nullptr || g->gr_name == nullptr || std::strcmp(g->gr_name, "root") == 0) {
-        return "dialout";
-    }
-    return g->gr_name;
-}
-
 }  // namespace
 
 std::shared_ptr<PortSystem> RealPortSystem() {
     static std::shared_ptr<PortSystem> system = std::make_shared<RealSystem>();
     return system;
-}
-
-std::string DescribePortError(const PortError& e) {
-    const std::string& p = e.path;
-    switch (e.kind) {
-        case PortErrorKind::None:
-            return "";
-        case PortErrorKind::NoPort:
-            return "No ESC port found: plug in the ESC's USB adapter (CP210x), or name the port "
-                   "with --port PATH (komba ports lists the adapters found).";
-        case PortErrorKind::NotFound:
-            return "The port " + p + " does not exist: check the cable and the port name "
-                   "(komba ports lists the adapters found).";
-        case PortErrorKind::PermissionDenied: {
-            std::string group = GroupOf(p);
-            return "Permission denied on " + p + ": your user may not use this serial port. Join "
-                   "the '" + group + "' group (sudo usermod -aG " + group +
-                   " $USER, then log out and in again) or add a udev rule for the adapter.";
-        }
-        case PortErrorKind::Busy:
-            return "The port " + p + " is in use by another program (a terminal program, "
-                   "ModemManager or brltty may hold it): close that program and try again.";
-        case PortErrorKind::NotSerial:
-            return p + " is not a serial port.";
-        case PortErrorKind::Vanished:
-            return "The port " + p + " went away: the ESC's USB adapter was unplugged or failed.";
-        case PortErrorKind::Io:
-            return "The port " + p + " failed: " + e.detail + ".";
-    }
-    return "";
 }
 
 struct CEscPort::Impl {

@@ -84,32 +84,6 @@ bool IsGoneError(DWORD code) {
 
 }  // namespace
 
-std::string DescribePortError(const PortError& e) {
-    const std::string& p = e.path;
-    switch (e.kind) {
-        case PortErrorKind::None:
-            return "";
-        case PortErrorKind::NoPort:
-            return "No ESC port found: plug in the ESC's USB adapter (CP210x), or name the port "
-                   "with --port COMn (komba ports lists the adapters found).";
-        case PortErrorKind::NotFound:
-            return "The port " + p + " does not exist: check the cable and the port name "
-                   "(komba ports lists the adapters found).";
-        case PortErrorKind::PermissionDenied:
-            return "Access to " + p + " was refused: " + e.detail + ".";
-        case PortErrorKind::Busy:
-            return "The port " + p + " is in use by another program (a terminal program or "
-                   "another configuration tool): close that program and try again.";
-        case PortErrorKind::NotSerial:
-            return p + " is not a serial port.";
-        case PortErrorKind::Vanished:
-            return "The port " + p + " went away: the ESC's USB adapter was unplugged or failed.";
-        case PortErrorKind::Io:
-            return "The port " + p + " failed: " + e.detail + ".";
-    }
-    return "";
-}
-
 struct CEscPort::Impl {
     const Clock& clock;
     HANDLE handle = INVALID_HANDLE_VALUE;

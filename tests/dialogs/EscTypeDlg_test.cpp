@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/esctypedlg.h"
+#include "app/dialogs/esctypedlg.h"
 #include "firmware/flows/EscTypeChooser.h"
 #include "tests/dialogs/DialogDriver.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "firmware/FirmwareChooser.h"
-#include "firmware/firmwarelistdlg.h"
+#include "app/dialogs/firmwarelistdlg.h"
 #include "tests/dialogs/DialogDriver.h"
 #include "tests/firmware/FakeFolder.h"
 

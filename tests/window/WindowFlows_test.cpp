@@ -6,7 +6,7 @@
 #include "app/controller/MainWindowController.h"
 #include "app/controller/WindowLayout.h"
 #include "app/progressview.h"
-#include "firmware/firmwarelistdlg.h"
+#include "app/dialogs/firmwarelistdlg.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "sim/TestFirmware.h"

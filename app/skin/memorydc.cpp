@@ -1,4 +1,4 @@
-#include "app/memorydc.h"
+#include "app/skin/memorydc.h"
 
 #include <QPaintDevice>
 #include <QPixmap>

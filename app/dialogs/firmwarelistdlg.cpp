@@ -1,4 +1,4 @@
-#include "firmware/firmwarelistdlg.h"
+#include "app/dialogs/firmwarelistdlg.h"
 
 #include <QApplication>
 #include <QComboBox>

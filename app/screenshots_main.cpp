@@ -6,8 +6,8 @@
 #include "app/controller/DialGeometry.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
-#include "firmware/esctypedlg.h"
-#include "firmware/firmwarelistdlg.h"
+#include "app/dialogs/esctypedlg.h"
+#include "app/dialogs/firmwarelistdlg.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "firmware/esctypedlg.h"
+#include "app/dialogs/esctypedlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
