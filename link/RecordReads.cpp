@@ -7,40 +7,46 @@ namespace komba {
 
 namespace {
 
+// Every reply the record is filled from, or that is shown as the ESC's, must
+// read the same twice in a row.
+constexpr ReplyRequest Confirmed(const char* what, uint8_t command, size_t length, int timeoutMs,
+                                 ReplyCheck check = nullptr, size_t wireLength = 0) {
+    return {what, command, length, timeoutMs, wireLength, true, check};
+}
+
 // The monitor gives the version text more time than the read command does.
 ReplyRequest VersionRequest(int timeoutMs) {
-    return {"version", cmd::kVersion, kVersionReplyLength, timeoutMs,
-            0,         true,          VersionReplyReadable};
+    return Confirmed("version", cmd::kVersion, kVersionReplyLength, timeoutMs,
+                     VersionReplyReadable);
 }
-const ReplyRequest kSettingsRequest{"settings", cmd::kSettings, kDumpReplyLength, kShortReplyMs,
-                                    0,          true,           nullptr};
-const ReplyRequest kNameRequest{
-    "firmware name",  cmd::kFirmwareName, kNameReplyLength, kShortReplyMs, 0, true,
-    NameReplyReadable};
-const ReplyRequest kDefaultsRequest{
-    "factory defaults", cmd::kDefaults, kDumpReplyLength, kShortReplyMs, 0, true, nullptr};
-const ReplyRequest kCountsRequest{
-    "option counts",     cmd::kOptionCounts, kDumpReplyLength, kShortReplyMs, 0, true,
-    OptionCountsPossible};
-const ReplyRequest kIdentifiersRequest{
-    "identifiers", cmd::kIdentifiers, kDumpReplyLength, kShortReplyMs, 0, true, nullptr};
-const ReplyRequest kChecksum1Request{
-    "firmware checksum 1", cmd::kChecksum1, kChecksumReplyLength, kChecksumReplyMs, 0, true,
-    ChecksumReplyMarked};
-const ReplyRequest kChecksum2Request{
-    "firmware checksum 2", cmd::kChecksum2, kChecksumReplyLength, kChecksumReplyMs, 0, true,
-    ChecksumReplyMarked};
+constexpr ReplyRequest kSettingsRequest =
+    Confirmed("settings", cmd::kSettings, kDumpReplyLength, kShortReplyMs);
+constexpr ReplyRequest kNameRequest = Confirmed("firmware name", cmd::kFirmwareName,
+                                                kNameReplyLength, kShortReplyMs, NameReplyReadable);
+constexpr ReplyRequest kDefaultsRequest =
+    Confirmed("factory defaults", cmd::kDefaults, kDumpReplyLength, kShortReplyMs);
+constexpr ReplyRequest kCountsRequest = Confirmed(
+    "option counts", cmd::kOptionCounts, kDumpReplyLength, kShortReplyMs, OptionCountsPossible);
+constexpr ReplyRequest kIdentifiersRequest =
+    Confirmed("identifiers", cmd::kIdentifiers, kDumpReplyLength, kShortReplyMs);
+constexpr ReplyRequest kChecksum1Request =
+    Confirmed("firmware checksum 1", cmd::kChecksum1, kChecksumReplyLength, kChecksumReplyMs,
+              ChecksumReplyMarked);
+constexpr ReplyRequest kChecksum2Request =
+    Confirmed("firmware checksum 2", cmd::kChecksum2, kChecksumReplyLength, kChecksumReplyMs,
+              ChecksumReplyMarked);
+constexpr ReplyRequest kTemperatureRequest =
+    Confirmed("temperature", cmd::kTemperature, 2, kShortReplyMs);
+constexpr ReplyRequest kVoltageRequest = Confirmed("voltage", cmd::kVoltage, 2, kShortReplyMs);
+
 // The monitor reads the custom values in full, the read command one byte less
 // of them (the tail is dropped on the wire).
 ReplyRequest CustomRequest(RecordRead kind) {
     const size_t length =
         kind == RecordRead::Identification ? kCustomReplyLength : kCustomReplyLength - 1;
-    return {"custom values",    cmd::kCustom, length, kShortReplyMs,
-            kCustomReplyLength, true,         nullptr};
+    return Confirmed("custom values", cmd::kCustom, length, kShortReplyMs, nullptr,
+                     kCustomReplyLength);
 }
-const ReplyRequest kTemperatureRequest{"temperature", cmd::kTemperature, 2, kShortReplyMs, 0, true,
-                                       nullptr};
-const ReplyRequest kVoltageRequest{"voltage", cmd::kVoltage, 2, kShortReplyMs, 0, true, nullptr};
 
 void Fetch(EscLink& link, const ReplyRequest& request, uint8_t* reply, ReplyProblems& problems) {
     if (problems.portLost()) return;
