@@ -104,7 +104,8 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         if (stopped()) return Connection::Failed;
         const MonitorState& m = link.monitor;
         if (m.viewState == ViewState::Shown && !m.escNotReady) return Connection::Ready;
-        if (m.identified > 0 && m.viewState == ViewState::Hidden && link.settings.profile == kProfileNotProgrammable) {
+        if (m.identified > 0 && m.viewState == ViewState::Hidden &&
+            link.settings.profile == kProfileNotProgrammable) {
             return Connection::Locked;
         }
         if (m.connectAnswer == ConnectDeclined) return Connection::Declined;
@@ -130,7 +131,8 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
                              "The ESC on %s answered, but its identification replies were "
                              "missing or damaged: %s. Check the connection and try again.\n",
                              link.port.path.c_str(), link.identifyProblem.c_str());
-            } else if (m.identified > 0 && link.settings.profile == kProfileNone && m.viewState == ViewState::Hidden) {
+            } else if (m.identified > 0 && link.settings.profile == kProfileNone &&
+                       m.viewState == ViewState::Hidden) {
                 std::fprintf(err,
                              "The ESC on %s was identified but is not open for "
                              "programming.\n",
@@ -167,9 +169,6 @@ int Ports(std::FILE* out) {
     return kExitOk;
 }
 
-// The send writes the motor rotation first.
-constexpr const char* kFirstSendItem = "Motor Rotation";
-
 int FlowFailure(const FlowResult& r, std::FILE* err) {
     switch (r.outcome) {
         case FlowOutcome::Done:
@@ -185,7 +184,7 @@ int FlowFailure(const FlowResult& r, std::FILE* err) {
         case FlowOutcome::Stopped:
             // The send stops between two items: every item before the one named
             // is written and checked, none from it on is sent.
-            if (r.failedItem.empty() || r.failedItem == kFirstSendItem) {
+            if (r.itemsWritten == 0) {
                 std::fprintf(err, "Stopped before anything was written: the ESC's settings "
                                   "are unchanged.\n");
             } else {

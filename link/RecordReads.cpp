@@ -72,6 +72,12 @@ void DecodeModel(EscLink& link) {
     s.DecodeCustomDefaults(r.identifiers.data());
 }
 
+void FetchChecksums(EscLink& link, ReplyProblems& problems) {
+    ReplyBuffers& r = link.replies;
+    Fetch(link, kChecksum1Request, r.checksum1.data(), problems);
+    Fetch(link, kChecksum2Request, r.checksum2.data(), problems);
+}
+
 void DecodeChecksums(EscLink& link) {
     ReplyBuffers& r = link.replies;
     EscSettings& s = link.settings;
@@ -118,8 +124,7 @@ ReplyProblems FetchRecord(EscLink& link, RecordRead kind) {
         s.voltageText = VoltageText(r.voltage[1]);
         link.host.SetPanelTexts(s.temperatureText, s.voltageText);
     }
-    Fetch(link, kChecksum1Request, r.checksum1.data(), problems);
-    Fetch(link, kChecksum2Request, r.checksum2.data(), problems);
+    FetchChecksums(link, problems);
     if (!problems.portLost()) {
         // The closing command's reply means nothing.
         Exchange(link.channel, cmd::kClose, r.small.data(), 2, kShortReplyMs);
@@ -143,25 +148,8 @@ void DecodeRecord(EscLink& link) {
 
 ReplyProblems ReadModelReplies(EscLink& link) {
     ReplyProblems problems;
-    ReplyBuffers& r = link.replies;
-    EscSettings& s = link.settings;
-    // Each reply that counted is decoded; one that did not leaves the record as it was.
-    auto fetchAndDecode = [&](const ReplyRequest& request, uint8_t* buffer, auto decode) {
-        ReplyProblems step;
-        Fetch(link, request, buffer, step);
-        if (step.empty()) decode();
-        problems.Append(step);
-    };
-    fetchAndDecode(kNameRequest, r.name.data(),
-                   [&] { s.DecodeFirmwareName(r.name.data(), link.internalMode); });
-    fetchAndDecode(kDefaultsRequest, r.defaults.data(),
-                   [&] { s.DecodeDefaults(r.defaults.data()); });
-    fetchAndDecode(kCountsRequest, r.counts.data(), [&] {
-        s.DecodeOptionCounts(r.counts.data());
-        link.host.ApplyOptionCounts(s);
-    });
-    fetchAndDecode(kIdentifiersRequest, r.identifiers.data(),
-                   [&] { s.DecodeCustomDefaults(r.identifiers.data()); });
+    FetchModel(link, problems);
+    if (problems.empty()) DecodeModel(link);
     return problems;
 }
 
@@ -179,15 +167,9 @@ ReplyFault ReadCustomValues(EscLink& link, EscSettings& held) {
 
 ReplyProblems ReadChecksums(EscLink& link) {
     ReplyProblems problems;
-    ReplyBuffers& r = link.replies;
-    EscSettings& s = link.settings;
-    // An invalid reply leaves the previous text in place.
-    Fetch(link, kChecksum1Request, r.checksum1.data(), problems);
-    if (problems.empty()) s.DecodeChecksum(cmd::kChecksum1, r.checksum1.data(), link.internalMode);
-    ReplyProblems second;
-    Fetch(link, kChecksum2Request, r.checksum2.data(), second);
-    if (second.empty()) s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
-    problems.Append(second);
+    FetchChecksums(link, problems);
+    // A reply that did not count leaves the previous text in place.
+    if (problems.empty()) DecodeChecksums(link);
     return problems;
 }
 

@@ -27,7 +27,8 @@ ReplyFault ReadLiveValue(EscChannel& channel, uint8_t command, uint8_t* reply);
 
 // The model replies (firmware name and profile, factory defaults, option counts
 // shown at once, custom defaults and identifiers) and the two firmware checksum
-// words, each decoded when it counted; the check after a flash uses them.
+// words; the check after a flash uses them. Each group is decoded only when all
+// of its replies counted.
 ReplyProblems ReadModelReplies(EscLink& link);
 // The custom values the ESC holds now, into `held` (its custom bytes only);
 // the send checks with it what the dump cannot show.

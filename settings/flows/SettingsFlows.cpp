@@ -111,6 +111,7 @@ bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult&
 bool WriteAllItems(EscLink& link, FlowResult& result) {
     EscSettings& s = link.settings;
     uint8_t* dump = link.replies.settings.data();
+    int written = 0;
     auto write = [&](const WriteItem& item) {
         // Between two items is a safe point: every item before is verified, none
         // after has been sent.
@@ -125,7 +126,10 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
         char line[96];
         std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
         link.Trace(line);
-        if (outcome == WriteOutcome::Written) return true;
+        if (outcome == WriteOutcome::Written) {
+            ++written;
+            return true;
+        }
         if (outcome == WriteOutcome::PortLost) {
             result = PortLost(link);
         } else {
@@ -156,6 +160,7 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
         if (ok && item.withCustom) customSent.push_back(n);
     }
     if (ok && !customSent.empty()) ok = VerifyCustomValues(link, customSent, result);
+    result.itemsWritten = written;
     return ok;
 }
 

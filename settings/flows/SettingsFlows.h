@@ -26,6 +26,7 @@ enum class FlowOutcome {
 struct FlowResult {
     FlowOutcome outcome = FlowOutcome::Done;
     std::string failedItem;  // the item a failed send stopped at; the replies a read lacked
+    int itemsWritten = 0;    // send items written and verified, in the send's order
     PortError portError;     // why the port could not be opened or went away
 };
 

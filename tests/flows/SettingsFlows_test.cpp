@@ -130,6 +130,7 @@ TEST(SendSettings, WritesAllFifteenItemsInOrderAndVerifiesEach) {
     size_t mark = t.channel.frames.size();
     FlowResult r = SendSettings(t.link);
     ASSERT_EQ(r.outcome, FlowOutcome::Done);
+    EXPECT_EQ(r.itemsWritten, 15);
     EXPECT_EQ(t.host.messages.back(), "Send OK");
 
     // Frame, then the dump that verifies it, for each item in the fixed order.
@@ -249,6 +250,7 @@ TEST(SendSettings, WriteNeverAcceptedStopsAtTheBoundAndNamesTheItem) {
     FlowResult r = SendSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::WriteFailed);
     EXPECT_EQ(r.failedItem, "Brake Strength");
+    EXPECT_EQ(r.itemsWritten, 6);  // rotation, cut-off, running mode, boost, punch, reverse
     ASSERT_FALSE(t.host.messages.empty());
     EXPECT_NE(t.host.messages.back().find("Brake Strength"), std::string::npos);
     EXPECT_EQ(t.host.messages.back().rfind("Fail: ", 0), 0u);
