@@ -93,12 +93,15 @@ public:
     // KiB per second of the current or last fetch.
     double TransferRate() const { return transferRate_; }
     // The session's latest status text; empty without a session.
-    std::string StatusText() const;
+    std::string StatusText() const { return session_ ? session_->StatusText() : ""; }
     CWebGrabSession* Session() const { return session_.get(); }
 
     // A server that does not accept within `connectSeconds`, or sends nothing for
     // `stallSeconds`, fails the fetch.
-    void SetTimeouts(long connectSeconds, long stallSeconds);
+    void SetTimeouts(long connectSeconds, long stallSeconds) {
+        connectTimeout_ = connectSeconds;
+        stallTimeout_ = stallSeconds;
+    }
     // The whole fetch ends as failed after `seconds` (0: no limit), so that a
     // server dripping just fast enough to pass the stall limit cannot hold it.
     void SetTotalTimeout(long seconds) { totalTimeout_ = seconds; }

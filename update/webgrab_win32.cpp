@@ -135,13 +135,6 @@ bool CWebGrab::Initialise(const std::string& agent, WebGrabStatusWindow* statusW
     return true;
 }
 
-std::string CWebGrab::StatusText() const { return session_ ? session_->StatusText() : ""; }
-
-void CWebGrab::SetTimeouts(long connectSeconds, long stallSeconds) {
-    connectTimeout_ = connectSeconds;
-    stallTimeout_ = stallSeconds;
-}
-
 bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::string& agent,
                        WebGrabStatusWindow* statusWindow) {
     output.clear();
