@@ -332,9 +332,7 @@ TEST(SettingsFlows, EveryEndingRestoresThePortAndTheMonitorOnce) {
         EXPECT_FALSE(t.channel.IsOpen()) << c.name;
         EXPECT_TRUE(t.host.timerRunning) << c.name;
         EXPECT_EQ(t.host.redraws, redraws + 1) << c.name;
-        const auto starts = std::count(t.host.traces.begin() + static_cast<long>(traces),
-                                       t.host.traces.end(), std::string("\nTimer: started"));
-        EXPECT_EQ(starts, 1) << c.name;
+        EXPECT_EQ(t.host.TracedSince(traces, "\nTimer: started"), 1) << c.name;
     }
 }
 

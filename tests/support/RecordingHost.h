@@ -1,6 +1,7 @@
 #pragma once
 // A host that records what the flows asked of the window, in order, and answers
 // questions from a script.
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     }
     bool CancelRequested() override { return cancelAfter >= 0 && ++cancelChecks > cancelAfter; }
 
+    // How often `line` was traced from trace number `from` on.
+    long TracedSince(size_t from, const std::string& line) const {
+        return std::count(traces.begin() + static_cast<long>(from), traces.end(), line);
+    }
     bool Saw(const std::string& event) const {
         for (const auto& e : events) {
             if (e == event) return true;
