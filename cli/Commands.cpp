@@ -339,8 +339,9 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
 
     FlowResult read = ReadSettings(link);
     if (read.outcome != FlowOutcome::Done) {
+        const int status = FlowFailure(read, err);
         if (o.command == "send") std::fprintf(err, "Nothing was written to the ESC.\n");
-        return FlowFailure(read, err);
+        return status;
     }
 
     if (o.command == "read") {

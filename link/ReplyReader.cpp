@@ -64,6 +64,8 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
     return worst;
 }
 
+std::string ReplyProblemText(ReplyFault fault) { return FaultText(fault); }
+
 void ReplyProblems::Add(const char* what, ReplyFault fault) {
     if (fault == ReplyFault::None) return;
     if (fault == ReplyFault::PortLost) portLost_ = true;

@@ -44,6 +44,9 @@ struct ReplyRequest {
 // the result is ReplyFault::None.
 ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* reply);
 
+// What a fault means to the user: "no answer", "changed between two readings".
+std::string ReplyProblemText(ReplyFault fault);
+
 // The replies of one operation that did not count, for the user.
 class ReplyProblems {
 public:

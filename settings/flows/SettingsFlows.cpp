@@ -100,8 +100,15 @@ bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult&
     if (differing.empty()) return true;
     result.outcome = FlowOutcome::WriteFailed;
     result.failedItem = differing;
-    link.host.Message("The ESC did not confirm the custom value of " + differing +
-                          ". Check the connection and send again.",
+    // Every option is written and verified; only the custom values are in doubt,
+    // either unread or read back as something else.
+    const std::string why = fault == ReplyFault::None
+                                ? "The ESC holds another custom value of " + differing
+                                : "The ESC's custom values could not be read back (" +
+                                      ReplyProblemText(fault) + "), so the custom value of " +
+                                      differing + " is unconfirmed";
+    link.host.Message("The ESC did not confirm the custom value of " + differing + ". " + why +
+                          ": check the connection and send again.",
                       "Fail");
     return false;
 }

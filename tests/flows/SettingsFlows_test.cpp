@@ -189,6 +189,7 @@ TEST(SendSettings, ACustomValueTheEscDidNotKeepIsNoSendOk) {
     EXPECT_EQ(r.failedItem, "Brake Strength");
     ASSERT_FALSE(t.host.messages.empty());
     EXPECT_EQ(t.host.messages.back().rfind("Fail: ", 0), 0u);
+    EXPECT_NE(t.host.messages.back().find("holds another custom value"), std::string::npos);
     EXPECT_EQ(std::count(t.host.messages.begin(), t.host.messages.end(), "Send OK"), 0);
 }
 
