@@ -4,25 +4,13 @@
 // recording fake of the tests each implement it; the flows never draw anything.
 #include <string>
 
+#include "app/controller/WindowControls.h"  // until the flows speak in intents
+
 namespace komba {
 
 class EscSettings;
 class FirmwareChooser;
 class EscTypeChooser;
-
-// Control ids the flows show and hide by number.
-enum ControlId {
-    kCloseButton = 1000,
-    kHomeButton = 1003,
-    kSetupButton = 1004,
-    kSendButton = 1005,
-    kReadButton = 1006,
-    kDefaultButton = 1007,
-    kRotationButton = 1008,
-    kFirmwareButton = 1009,
-    kOnlineUpdateButton = 1023,
-    kProgressBar = 1030,
-};
 
 class Host {
 public:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controller/DialGeometry.h"
+#include "app/controller/WindowControls.h"
 #include "app/controller/WindowLayout.h"
 #include "app/controller/WindowSurface.h"
 #include "link/EscLink.h"
@@ -21,34 +22,6 @@ enum class Page { None, Home, Setup, Team, OnlineUpdate };
 // How the progress bar stands: a firmware transfer reports its percentage
 // (Transfer); only Transfer and Shown paint the bar, Hidden is the resting mode.
 enum class ProgressMode { Transfer = 0, Shown = 1, NotShown = 2, Hidden = 3 };
-
-// Control ids beyond link/Host.h's.
-enum MainControlId {
-    kLayoutButton = 1001,
-    kTeamSettingButton = 1010,
-    kDisplayStyleButton = 1011,
-    kReadTeamSetupButton = 1022,
-    kCheckTeamUpdateButton = 1024,
-    kCheckFirmwareUpdateButton = 1025,
-    kTeamDriver0 = 1028,
-    kTeamDriver1 = 1029,
-    kTeamDriver2 = 1032,
-    kTeamDriver3 = 1031,
-    kTeamList = 1036,
-    kItemBackgroundPicture = 1037,
-    kItemDialFramePicture = 1038,
-    kItemCaptionPicture = 1039,
-    kDialPicture = 1040,
-    kStylePicture = 1041,
-    kPicture1042 = 1042,
-    kDriftOnPicture = 1047,
-    kPicture1054 = 1054,
-    kDriftBarPicture = 1087,
-    kDriftOffPicture = 1088,
-    kPicture1089 = 1089,
-    kCustomList = 1090,
-    kCustomButton = 1104,
-};
 
 // What one paint draws, in order. Picture numbers are PNG resources; 0 is none.
 struct PaintPlan {
