@@ -82,7 +82,7 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
 
     // A port named by the user is used as it is and never searched for.
     if (options.portPath.empty()) finder_ = MakePlatformPortFinder();
-    link_ = std::make_unique<EscLink>(port_, *this, finder_.get());
+    link_ = std::make_unique<EscLink>(port_, host_, finder_.get());
     link_->internalMode = internalMode_;
     link_->port.path = options.portPath;
     link_->DiscoverPort();
@@ -314,7 +314,7 @@ void CZT_KombaDlg::mouseReleaseEvent(QMouseEvent* event) {
     controller_->OnRelease();
 }
 
-// ---- Host ---------------------------------------------------------------------
+// ---- WindowSurface: dialogues and what the flows' intents turn into -----------
 
 void CZT_KombaDlg::Message(const std::string& text, const std::string& caption) {
     message_(Text(text), Text(caption));
@@ -397,7 +397,7 @@ void CZT_KombaDlg::RunEscTypeChooser(EscTypeChooser& chooser) {
     dialog.Run();
 }
 
-// ---- WindowSurface ------------------------------------------------------------
+// ---- WindowSurface: controls, pictures, sounds ---------------------------------
 
 bool CZT_KombaDlg::ControlShown(int id) const {
     if (id == kProgressBar) return progressShown_;

@@ -3,6 +3,7 @@
 // the connection monitor from its timer and carries out what the main window
 // controller decides. It only draws and routes events.
 #include "app/controller/MainWindowController.h"
+#include "app/controller/WindowHost.h"
 #include "app/controller/WindowSurface.h"
 #include "firmware/flows/FirmwareContext.h"
 #include "link/EscLink.h"
@@ -91,7 +92,7 @@ public:
     const PaintPlan& LastPaint() const { return plan_; }
     const ProgressView& Progress() const { return *progress_; }
 
-    // Host
+    // WindowSurface: the dialogues and what the flows' intents turn into
     void Message(const std::string& text, const std::string& caption) override;
     bool AskYesNo(const std::string& text, const std::string& caption) override;
     void ShowControl(int id, bool show) override;
@@ -109,7 +110,7 @@ public:
     void RunFirmwareChooser(FirmwareChooser& chooser) override;
     void RunEscTypeChooser(EscTypeChooser& chooser) override;
 
-    // WindowSurface
+    // WindowSurface: controls, pictures, sounds
     bool ControlShown(int id) const override;
     void PlaceControl(int id, const Rect& rect) override;
     void LoadButtonPictures(int id, int normal, int alternate) override;
@@ -158,6 +159,7 @@ private:
     bool planned_ = false;
 
     CEscPort port_;
+    WindowHost host_{*this};
     std::unique_ptr<PortFinder> finder_;
     std::unique_ptr<EscLink> link_;
     FirmwareChooser firmwareChooser_;

@@ -61,13 +61,31 @@ void CliHost::Trace(const std::string& line) {
     }
 }
 
-void CliHost::SetProgress(int percent) {
+void CliHost::TransferProgress(int percent) {
     // A progress line only where someone watches it.
     if (!isatty(fileno(err_))) return;
     std::fprintf(err_, "\rprogress %3d%%", percent);
     std::fflush(err_);
     progressShown_ = true;
 }
+
+void CliHost::EscReady(const EscSettings&) {
+    found_.ready = true;
+    found_.notProgrammable = false;
+}
+
+void CliHost::EscLost(const PortError&) { found_.ready = false; }
+
+void CliHost::EscNotProgrammable() {
+    found_.ready = false;
+    found_.notProgrammable = true;
+}
+
+void CliHost::EscNotReady() { found_.ready = false; }
+
+void CliHost::CardAttached(ProgramCard kind) { found_.card = kind; }
+
+void CliHost::EscBusy() { found_.busy = true; }
 
 void CliHost::EndProgress() {
     if (!progressShown_) return;

@@ -1,7 +1,7 @@
 #pragma once
 // The command-line tool's side of the host interface: message boxes become
 // lines on stderr, questions are answered by --yes, asked on a terminal, or
-// answered No; the window's controls have nothing to show.
+// answered No; what the connection monitor found is kept for the command.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,17 +16,20 @@ public:
 
     void Message(const std::string& text, const std::string& caption) override;
     bool AskYesNo(const std::string& text, const std::string& caption) override;
-    void ShowControl(int, bool) override {}
-    void ShowSettingsControls(bool) override {}
-    void ShowProfileControls(int) override {}
-    void ApplyOptionCounts(const EscSettings&) override {}
-    void SetEscPresent(bool) override {}
-    void LayoutForProfile(int) override {}
-    void SetPanelTexts(const std::string&, const std::string&) override {}
-    void SetProgress(int percent) override;
-    void Redraw() override {}
     void StartTimer() override { timerRunning_ = true; }
     void StopTimer() override { timerRunning_ = false; }
+    // What the connection monitor found, kept for the command to act on.
+    void EscReady(const EscSettings&) override;
+    void EscLost(const PortError&) override;
+    void EscNotProgrammable() override;
+    void EscNotReady() override;
+    void CardAttached(ProgramCard kind) override;
+    void EscBusy() override;
+    void ConnectDeclined() override { found_.declined = true; }
+    void DeclineWithdrawn() override { found_.declined = false; }
+    void CardReleased() override { found_.card = ProgramCard::None; }
+    void TransferProgress(int percent) override;
+    void TransferEnded() override { EndProgress(); }
     void Trace(const std::string& line) override;
     // The firmware chooser picks the entry whose file or display name is
     // `firmwareChoice`; with no choice it only records the list and cancels.
@@ -45,6 +48,16 @@ public:
     // Ends a progress line on the terminal.
     void EndProgress();
 
+    // What the monitor has said about the line so far.
+    struct Findings {
+        bool ready = false;            // an identified ESC is ready for programming
+        bool notProgrammable = false;  // identified, but not open for programming
+        bool declined = false;         // "Connect ESC?" was answered No
+        bool busy = false;             // the ESC waits for a firmware update
+        ProgramCard card = ProgramCard::None;
+    };
+    const Findings& findings() const { return found_; }
+
     bool timerRunning() const { return timerRunning_; }
     // Every message shown, in order (the command's outcome is read from them).
     const std::vector<std::string>& messages() const { return messages_; }
@@ -55,6 +68,7 @@ private:
     std::FILE* in_;
     std::FILE* err_;
     bool timerRunning_ = false;
+    Findings found_;
     bool progressShown_ = false;
     std::vector<std::string> messages_;
 };

@@ -103,17 +103,12 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         // was asked to stop before it began.
         if (stopped()) return Connection::Failed;
         const MonitorState& m = link.monitor;
-        if (m.viewState == ViewState::Shown && !m.escNotReady) return Connection::Ready;
-        if (m.identified > 0 && m.viewState == ViewState::Hidden &&
-            link.settings.profile == kProfileNotProgrammable) {
-            return Connection::Locked;
-        }
-        if (m.connectAnswer == ConnectDeclined) return Connection::Declined;
-        if (!host.timerRunning()) {
-            // A program card, or an ESC answering busy: the monitor stopped and
-            // offers the firmware update.
-            return link.escMode == kModeCard ? Connection::Card : Connection::Busy;
-        }
+        const CliHost::Findings& found = host.findings();
+        if (found.ready) return Connection::Ready;
+        if (found.notProgrammable) return Connection::Locked;
+        if (found.declined) return Connection::Declined;
+        if (found.card != ProgramCard::None) return Connection::Card;
+        if (found.busy) return Connection::Busy;
         const PortError& pe = link.channel.LastError();
         if (!link.channel.IsOpen() && portGiven && IsLastingPortError(pe.kind)) {
             std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
@@ -312,7 +307,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     }
     if (c == Connection::Card) {
         std::fprintf(err, "A program card (%s) is attached, not an ESC: this command needs an ESC.\n",
-                     link.monitor.cardKind == ProgramCard::Led ? "LED" : "LCD");
+                     host.findings().card == ProgramCard::Led ? "LED" : "LCD");
         return kExitUsage;
     }
     if (c == Connection::Busy) {

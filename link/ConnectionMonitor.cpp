@@ -13,8 +13,7 @@ void ShowCard(EscLink& link, ProgramCard kind, const char* text) {
     link.StopMonitor();
     m.failCount = 0;
     link.escMode = kModeCard;
-    link.host.ShowSettingsControls(false);
-    link.host.ShowControl(kFirmwareButton, true);
+    link.host.CardAttached(kind);
     link.host.Redraw();
 }
 
@@ -27,8 +26,7 @@ void OnBusy(EscLink& link) {
         link.StopMonitor();
         m.failCount = 0;
         link.escMode = kModeEsc;
-        link.host.ShowSettingsControls(false);
-        link.host.ShowControl(kFirmwareButton, true);
+        link.host.EscBusy();
         link.host.Redraw();
     }
 }
@@ -46,9 +44,7 @@ void OnWaiting(EscLink& link) {
         m.connectAnswer = ConnectDeclined;
         link.escMode = kModeEsc;
         m.failCount = 0;
-        link.host.ShowSettingsControls(false);
-        link.host.ShowControl(kReadButton, true);
-        link.host.ShowControl(kFirmwareButton, true);
+        link.host.ConnectDeclined();
         link.host.Redraw();
     }
     // Asked once, at the third waiting status; acted on at the next one.
@@ -71,7 +67,7 @@ void RefreshLiveValues(EscLink& link) {
     if (ReadLiveValue(link.channel, cmd::kVoltage, r.voltage.data()) == ReplyFault::None) {
         s.voltageText = VoltageText(r.voltage[1]);
     }
-    link.host.SetPanelTexts(s.temperatureText, s.voltageText);
+    link.host.LiveValues(s.temperatureText, s.voltageText);
 }
 
 void IdleBranch(EscLink& link) {
@@ -136,18 +132,13 @@ void TakeDownView(EscLink& link, int previousProfile, TakeDown why) {
     m.previousProfile = previousProfile;
     s.profile = kProfileNone;
     m.identified = 0;
-    host.ApplyOptionCounts(s);
-    // Each cause keeps the order in which the front ends have been told.
-    if (lost) {
-        host.ShowSettingsControls(false);
-        host.ShowControl(kOnlineUpdateButton, false);
-    } else {
-        host.ShowControl(kOnlineUpdateButton, false);
-        host.ShowSettingsControls(false);
-    }
     link.escPresent = false;
-    host.SetEscPresent(false);
-    if (!lost) host.ShowControl(kProgressBar, false);
+    host.OptionCountsChanged(s);
+    if (lost) {
+        host.EscLost(link.channel.LastError());
+    } else {
+        host.EscNotProgrammable();
+    }
     host.Redraw();
 }
 
@@ -198,6 +189,10 @@ bool IdentifiedBranch(EscLink& link) {
             m.poll.SwitchOn();
             if (m.viewState != ViewState::Hidden) {
                 TakeDownView(link, kProfileNotProgrammable, TakeDown::NotProgrammable);
+            } else {
+                // Said at every such tick: a front end that never showed the view
+                // still learns what it found.
+                host.EscNotProgrammable();
             }
             return false;
         }
@@ -208,7 +203,7 @@ bool IdentifiedBranch(EscLink& link) {
     // Anything but the ready status: the ESC is there but not ready.
     m.poll.SwitchOn();
     if (!m.escNotReady) {
-        host.ShowControl(kProgressBar, false);
+        host.EscNotReady();
         host.Redraw();
     }
     m.escNotReady = true;
@@ -220,6 +215,7 @@ bool IdentifiedBranch(EscLink& link) {
 void ShowReadyView(EscLink& link) {
     MonitorState& m = link.monitor;
     Host& host = link.host;
+    const bool wasNotReady = m.escNotReady;
     if (m.escNotReady) {
         m.escNotReady = false;
         if (!link.firmwareFinalStage) host.Redraw();
@@ -227,13 +223,11 @@ void ShowReadyView(EscLink& link) {
     if (m.viewState == ViewState::Hidden) {
         m.viewState = ViewState::Shown;
         link.escPresent = true;
-        host.SetEscPresent(true);
-        host.ShowSettingsControls(true);
-        host.ShowControl(kCloseButton, true);
-        for (int id = kHomeButton; id <= kFirmwareButton; ++id) host.ShowControl(id, true);
-        host.ShowProfileControls(link.settings.profile);
-        host.ApplyOptionCounts(link.settings);
+        host.EscReady(link.settings);
         if (!link.firmwareFinalStage) host.Redraw();
+    } else if (wasNotReady) {
+        // Ready again with its view still up.
+        host.EscReady(link.settings);
     }
     RefreshLiveValues(link);
 }
@@ -263,7 +257,7 @@ void OnMonitorTick(EscLink& link) {
     if (m.identified > 0) goOn = IdentifiedBranch(link);
     link.channel.Close();
     if (goOn && m.identified > 0 && link.settings.profile != m.previousProfile) {
-        link.host.LayoutForProfile(link.settings.profile);
+        link.host.ProfileChanged(link.settings.profile);
         m.previousProfile = link.settings.profile;
     }
 }

@@ -32,11 +32,6 @@ enum EscMode { kModeCard = 0, kModeEsc = 1, kModeNone = 3 };
 // is ready and takes it down when the ESC goes.
 enum class ViewState { Hidden = 0, Shown = 2 };
 
-// The program card the monitor met. The number is also the card's page length:
-// it stores a page after this many 16-byte rows and one more.
-enum class ProgramCard { None = 0, Led = 3, Lcd = 7 };
-constexpr int PageRowsBeforeStore(ProgramCard card) { return static_cast<int>(card); }
-
 struct MonitorState {
     int identified = 0;
     ViewState viewState = ViewState::Hidden;

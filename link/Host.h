@@ -1,51 +1,28 @@
 #pragma once
 // The one way the ESC flows (monitor, read, send, firmware, card, update check)
-// reach the user and the window. The main window, the command-line tool and the
-// recording fake of the tests each implement it; the flows never draw anything.
+// reach their front end. They say what happened and what they need; each front
+// end (the main window, the command-line tool, the recording fake of the tests)
+// decides what that means for it. No flow names a control of the window.
 #include <string>
 
-#include "app/controller/WindowControls.h"  // until the flows speak in intents
+#include "link/ProgramCard.h"
 
 namespace komba {
 
 class EscSettings;
 class FirmwareChooser;
 class EscTypeChooser;
+struct PortError;
 
 class Host {
 public:
     virtual ~Host() = default;
 
+    // ---- What the flows need from the user --------------------------------------
     // A message box with one OK button. Caption is "" , "Fail" or "OK".
     virtual void Message(const std::string& text, const std::string& caption) = 0;
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
-
-    virtual void ShowControl(int id, bool show) = 0;
-    // The settings view: the settings panel, its value controls and the menu
-    // buttons that only make sense with an ESC (the window owns the exact set).
-    virtual void ShowSettingsControls(bool show) = 0;
-    // Extra controls of a firmware profile (the drift switch of profile 2).
-    virtual void ShowProfileControls(int profile) = 0;
-    // Show or hide each parameter's control by its option count.
-    virtual void ApplyOptionCounts(const EscSettings& settings) = 0;
-    // The view's "ESC present" flag, which the window paints from.
-    virtual void SetEscPresent(bool present) = 0;
-    // The window lays itself out for a firmware profile.
-    virtual void LayoutForProfile(int profile) = 0;
-    // Live value texts of the settings panel.
-    virtual void SetPanelTexts(const std::string& temperature, const std::string& voltage) = 0;
-    // Firmware transfer progress, 0..100.
-    virtual void SetProgress(int percent) = 0;
-    virtual void Redraw() = 0;
-
-    // The monitor's timer. The flows stop it around every port operation.
-    virtual void StartTimer() = 0;
-    virtual void StopTimer() = 0;
-
-    // Diagnostic trace lines (the debugger output of the original design).
-    virtual void Trace(const std::string& line) = 0;
-
     // The firmware chooser (the window's "Select Firmware" dialog) on a chooser
     // that has been opened with a list: the user selects and presses OK or Cancel.
     virtual void RunFirmwareChooser(FirmwareChooser& chooser) = 0;
@@ -54,6 +31,56 @@ public:
     // True once the user asked to abandon a long wait (a program card that does
     // not answer). Asked between exchanges.
     virtual bool CancelRequested() { return false; }
+    // Diagnostic trace lines (the debugger output of the original design).
+    virtual void Trace(const std::string& line) = 0;
+
+    // ---- The connection monitor's timer -----------------------------------------
+    // The front end runs the monitor's tick while the timer runs; the flows stop
+    // it around every port operation.
+    virtual void StartTimer() = 0;
+    virtual void StopTimer() = 0;
+
+    // ---- What the connection monitor found --------------------------------------
+    // A front end without a view (the command line) takes only the outcomes it
+    // reports; the others have nothing to show there and are left as they are.
+
+    // An identified ESC is ready for programming: its settings can be shown.
+    virtual void EscReady(const EscSettings&) {}
+    // The ESC that was shown went away; `error` is the port's last error (kind
+    // None when the port stayed open but the ESC stopped answering).
+    virtual void EscLost(const PortError&) {}
+    // The ESC is identified but will not be opened for programming: only the
+    // firmware update applies to it.
+    virtual void EscNotProgrammable() {}
+    // The ESC answers but is not ready for programming (it was, or is about to be).
+    virtual void EscNotReady() {}
+    // A program card is attached instead of an ESC; its update is offered.
+    virtual void CardAttached(ProgramCard) {}
+    // The ESC answers busy: it waits for a firmware update, which is offered.
+    virtual void EscBusy() {}
+    // The user answered No to "Connect ESC?": reading and the firmware update are
+    // offered; the next read or update takes the answer back.
+    virtual void ConnectDeclined() {}
+    // A read or update took the declined connection back: reading is no longer offered.
+    virtual void DeclineWithdrawn() {}
+    // The identified ESC's firmware profile differs from the one laid out for.
+    virtual void ProfileChanged(int /*profile*/) {}
+    // The option counts of the settings record changed (identification, a read,
+    // the ESC gone): which settings exist for this ESC.
+    virtual void OptionCountsChanged(const EscSettings&) {}
+    // Live temperature and voltage texts.
+    virtual void LiveValues(const std::string& /*temperature*/, const std::string& /*voltage*/) {}
+
+    // ---- Long operations ---------------------------------------------------------
+    // Transfer progress of a firmware or card update, 0..100.
+    virtual void TransferProgress(int /*percent*/) {}
+    // The transfer is over; its progress is no longer shown.
+    virtual void TransferEnded() {}
+    // A finished card update let the card go: nothing is attached until the
+    // monitor finds something again.
+    virtual void CardReleased() {}
+    // What the front end shows may have changed: a window draws itself again.
+    virtual void Redraw() {}
 };
 
 }  // namespace komba

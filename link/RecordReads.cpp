@@ -68,7 +68,7 @@ void DecodeModel(EscLink& link) {
     s.DecodeFirmwareName(r.name.data(), link.internalMode);
     s.DecodeDefaults(r.defaults.data());
     s.DecodeOptionCounts(r.counts.data());
-    link.host.ApplyOptionCounts(s);
+    link.host.OptionCountsChanged(s);
     s.DecodeCustomDefaults(r.identifiers.data());
 }
 
@@ -122,7 +122,7 @@ ReplyProblems FetchRecord(EscLink& link, RecordRead kind) {
         s.temperatureText = identification ? TemperatureMonitorText(r.temperature[1])
                                            : TemperatureReadText(r.temperature[1]);
         s.voltageText = VoltageText(r.voltage[1]);
-        link.host.SetPanelTexts(s.temperatureText, s.voltageText);
+        link.host.LiveValues(s.temperatureText, s.voltageText);
     }
     FetchChecksums(link, problems);
     if (!problems.portLost()) {

@@ -17,6 +17,10 @@ enum ControlId {
     kProgressBar = 1030,
 };
 
+// The menu buttons an ESC's settings view brings, in the order they are shown.
+constexpr int kEscMenuButtons[] = {kHomeButton,    kSetupButton,    kSendButton,    kReadButton,
+                                   kDefaultButton, kRotationButton, kFirmwareButton};
+
 enum MainControlId {
     kLayoutButton = 1001,
     kTeamSettingButton = 1010,

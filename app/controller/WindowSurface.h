@@ -1,18 +1,55 @@
 #pragma once
-// What the main window controller asks of the real window beyond the flows' Host.
-// The controller repaints through Host::Redraw (one request; the window paints from
-// BuildPaintPlan) and shows or hides every control, picture and panel through
-// Host::ShowControl, using kSettingsPanelId and kTeamPanelId for the two panels.
+// What the main window's controller and its host (WindowHost, which turns the
+// flows' intents into controls) ask of the real window. The controller repaints
+// through Redraw (one request; the window paints from BuildPaintPlan) and shows
+// or hides every control, picture and panel through ShowControl, using
+// kSettingsPanelId and kTeamPanelId for the two panels.
 #include <string>
 #include <vector>
 
 #include "app/controller/WindowLayout.h"
-#include "link/Host.h"
 
 namespace komba {
 
-class WindowSurface : public Host {
+class EscSettings;
+class FirmwareChooser;
+class EscTypeChooser;
+
+class WindowSurface {
 public:
+    virtual ~WindowSurface() = default;
+
+    // A message box with one OK button; a Yes/No question (true for Yes).
+    virtual void Message(const std::string& text, const std::string& caption) = 0;
+    virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+    // The two chooser dialogs on their prepared choosers.
+    virtual void RunFirmwareChooser(FirmwareChooser& chooser) = 0;
+    virtual void RunEscTypeChooser(EscTypeChooser& chooser) = 0;
+    // Diagnostic trace lines.
+    virtual void Trace(const std::string& line) = 0;
+    // The connection monitor's timer.
+    virtual void StartTimer() = 0;
+    virtual void StopTimer() = 0;
+    // Draw the window again from a fresh paint plan.
+    virtual void Redraw() = 0;
+
+    virtual void ShowControl(int id, bool show) = 0;
+    // The settings panel with its value rows; the controller hides the groups
+    // that need an ESC when it goes.
+    virtual void ShowSettingsControls(bool show) = 0;
+    // Reload the buttons' pictures for the firmware profile now shown.
+    virtual void ShowProfileControls(int profile) = 0;
+    // Show or hide each parameter's panel row and control by its option count.
+    virtual void ApplyOptionCounts(const EscSettings& settings) = 0;
+    // Lay the window out again for a firmware profile (background, button looks).
+    virtual void LayoutForProfile(int profile) = 0;
+    // Live value texts of the settings panel.
+    virtual void SetPanelTexts(const std::string& temperature, const std::string& voltage) = 0;
+    // Firmware transfer progress, 0..100.
+    virtual void SetProgress(int percent) = 0;
+    // The window's "ESC present" flag.
+    virtual void SetEscPresent(bool present) = 0;
+
     // Whether control `id` is currently shown.
     virtual bool ControlShown(int id) const = 0;
     // Move and size control `id` (also the two panel pseudo ids).

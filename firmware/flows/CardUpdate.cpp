@@ -137,7 +137,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
             if (!CommandAnswered(c, kCardData, "the data prefix", result)) return result;
             if (i % (2 * step) == 0) {
                 ++c.progress;
-                link.host.SetProgress(c.progress);
+                link.host.TransferProgress(c.progress);
             }
             if (!DataByte(c, static_cast<uint8_t>(at(i) * 16 + at(i + 1)), 1, sent, result) ||
                 !DataByte(c, static_cast<uint8_t>(at(i + 2) * 16 + at(i + 3)), 6, sent + 1,
@@ -243,7 +243,7 @@ void UpdateCard(FirmwareContext& c) {
                 host.Message("Fail", "");
                 host.Message(CardAdvice(result), "Fail");
             } else {
-                host.ShowControl(kProgressBar, false);
+                host.TransferEnded();
                 // "Download success" only for data the card confirmed byte by byte.
                 if (result.outcome == CardTransfer::Confirmed) {
                     host.Message("Download success", "OK");
@@ -251,7 +251,7 @@ void UpdateCard(FirmwareContext& c) {
                     host.Message(chosen + " written; the card does not confirm the data", "");
                 }
                 link.escMode = kModeNone;
-                host.ShowSettingsControls(false);
+                host.CardReleased();
                 session.ResumeMonitorAtEnd();
             }
         }

@@ -103,7 +103,7 @@ void AdvanceProgress(FirmwareContext& c, int block, int blockCount) {
     if (step < 1) step = 1;
     if ((block - 1) % step == 0 && c.progress < 99) {
         ++c.progress;
-        c.link.host.SetProgress(c.progress);
+        c.link.host.TransferProgress(c.progress);
     }
 }
 
@@ -132,7 +132,7 @@ void ReadIdentificationAfterFlash(FirmwareContext& c) {
     s.temperatureText = temp;
     Exchange(ch, cmd::kVoltage, r.voltage.data(), 2, kShortReplyMs);
     s.voltageText = VoltageText(r.voltage[1]);
-    link.host.SetPanelTexts(s.temperatureText, s.voltageText);
+    link.host.LiveValues(s.temperatureText, s.voltageText);
     uint8_t ids[17] = {0};
     Exchange(ch, cmd::kIdentifiers, ids, 17, kChecksumReplyMs);
     if (ids[0] == cmd::kIdentifiers && ids[16] == 3) {
@@ -199,7 +199,7 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     Send(ch, image.LongRecord(1), kLongRecordSize);
     c.transferState = kTransferIdle;
     c.progress = 0;
-    link.host.SetProgress(0);
+    link.host.TransferProgress(0);
 
     // Why the transfer stopped early, in the user's terms (empty: it did not).
     std::string stopped;

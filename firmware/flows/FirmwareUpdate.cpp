@@ -209,7 +209,7 @@ void UpdateFirmware(FirmwareContext& c) {
     }
     if (link.escMode != kModeEsc) return;
     if (link.monitor.connectAnswer == ConnectDeclined) {
-        host.ShowControl(kReadButton, false);
+        host.DeclineWithdrawn();
         link.monitor.connectAnswer = ConnectNotAsked;
     }
     UpdateSession session(c);

@@ -180,7 +180,7 @@ FlowResult ReadSettings(EscLink& link) {
 
     if (m.connectAnswer == ConnectDeclined) {
         // The user said No to "Connect ESC?": acknowledge the ESC instead of reading.
-        link.host.ShowControl(kReadButton, false);
+        link.host.DeclineWithdrawn();
         m.connectAnswer = ConnectNotAsked;
         Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
         result.outcome = FlowOutcome::Declined;

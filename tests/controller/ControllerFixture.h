@@ -1,6 +1,7 @@
 #pragma once
 // A controller on a link to the in-process simulated ESC, its window recorded.
 #include "app/controller/MainWindowController.h"
+#include "app/controller/WindowHost.h"
 #include "link/ConnectionMonitor.h"
 #include "link/EscLink.h"
 #include "sim/EscSimulator.h"
@@ -11,7 +12,7 @@ namespace komba::test {
 
 struct ControllerFixture {
     explicit ControllerFixture(bool large = false)
-        : esc(sim::DefaultProfile(), {}), channel(esc), link(channel, surface, nullptr, clock),
+        : esc(sim::DefaultProfile(), {}), channel(esc), link(channel, windowHost, nullptr, clock),
           controller(link, surface) {
         link.port.path = "/dev/sim";
         controller.Initialise(large);
@@ -41,6 +42,7 @@ struct ControllerFixture {
     ScaledClock clock{1};
     SimChannel channel;
     RecordingSurface surface;
+    WindowHost windowHost{surface};
     EscLink link;
     MainWindowController controller;
 };

@@ -183,7 +183,7 @@ TEST(Controller, AvailabilityFollowsCountsRotationAndProfile) {
     EXPECT_FALSE(t.surface.ControlShown(kRotationButton));
     EXPECT_FALSE(t.surface.ControlShown(kDriftBarPicture));
     EXPECT_FALSE(t.surface.ControlShown(kDriftOffPicture));
-    EXPECT_GE(t.surface.host.optionCountUpdates, 2);
+    EXPECT_GE(t.surface.optionCountUpdates, 2);
 }
 
 TEST(Controller, DisconnectionHidesTheGroupsAndTheMenu) {

@@ -1,6 +1,6 @@
 #pragma once
-// A window surface that records what the controller asked of it and remembers which
-// controls are shown, on top of the recording host of the flow tests.
+// A window surface that records what the controller and the window's host asked of
+// it and remembers which controls are shown.
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +12,8 @@ namespace komba::test {
 
 class RecordingSurface : public WindowSurface {
 public:
-    // Host: delegated to a RecordingHost so the flows' expectations read the same.
+    // Dialogues, trace and timer: delegated to a RecordingHost, which answers
+    // questions and choosers as the flow tests script them.
     void Message(const std::string& text, const std::string& caption) override {
         host.Message(text, caption);
         boxes.push_back({text, caption});
@@ -22,17 +23,23 @@ public:
     }
     void ShowControl(int id, bool show) override {
         shown[id] = show;
-        host.ShowControl(id, show);
+        events.push_back((show ? "show " : "hide ") + std::to_string(id));
     }
-    void ShowSettingsControls(bool show) override { host.ShowSettingsControls(show); }
-    void ShowProfileControls(int profile) override { host.ShowProfileControls(profile); }
-    void ApplyOptionCounts(const EscSettings& s) override { host.ApplyOptionCounts(s); }
-    void SetEscPresent(bool present) override { host.SetEscPresent(present); }
-    void LayoutForProfile(int profile) override { host.LayoutForProfile(profile); }
+    void ShowSettingsControls(bool show) override {
+        settingsShown = show;
+        events.push_back(show ? "show settings" : "hide settings");
+    }
+    void ShowProfileControls(int profile) override {
+        events.push_back("profile controls " + std::to_string(profile));
+    }
+    void ApplyOptionCounts(const EscSettings&) override { ++optionCountUpdates; }
+    void SetEscPresent(bool present) override { escPresent = present; }
+    void LayoutForProfile(int profile) override { layouts.push_back(profile); }
     void SetPanelTexts(const std::string& t, const std::string& v) override {
-        host.SetPanelTexts(t, v);
+        temperature = t;
+        voltage = v;
     }
-    void SetProgress(int percent) override { host.SetProgress(percent); }
+    void SetProgress(int percent) override { progress.push_back(percent); }
     void Redraw() override {
         host.Redraw();
         calls.push_back("redraw");
@@ -92,6 +99,13 @@ public:
         return n;
     }
 
+    bool Saw(const std::string& event) const {
+        for (const auto& e : events) {
+            if (e == event) return true;
+        }
+        return false;
+    }
+
     RecordingHost host;
     struct Box {
         std::string text;
@@ -103,6 +117,15 @@ public:
     std::map<int, std::pair<int, int>> pictures;
     std::map<int, int> pictureOf;
     std::vector<std::string> calls;
+    // Controls and panels shown or hidden, in order ("show 1005", "hide settings").
+    std::vector<std::string> events;
+    bool settingsShown = false;
+    bool escPresent = false;
+    int optionCountUpdates = 0;
+    std::vector<int> layouts;
+    std::vector<int> progress;
+    std::string temperature;
+    std::string voltage;
     std::vector<std::string> editorEntries;
     int editorSelected = -2;
 };

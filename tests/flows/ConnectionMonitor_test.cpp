@@ -51,10 +51,9 @@ TEST(ConnectionMonitor, ReadyEscIsConfirmedIdentifiedAndShownInOneTick) {
     EXPECT_EQ(t.FramesSince(0), expected);
     EXPECT_EQ(t.link.monitor.identified, 1);
     EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
-    EXPECT_TRUE(t.host.settingsShown);
-    EXPECT_TRUE(t.host.escPresent);
-    EXPECT_TRUE(t.host.Saw("show 1005"));
-    EXPECT_TRUE(t.host.Saw("show 1009"));
+    EXPECT_TRUE(t.link.escPresent);
+    EXPECT_TRUE(t.host.escReady);
+    EXPECT_EQ(t.host.events, std::vector<std::string>{"esc ready"});
     EXPECT_EQ(t.link.settings.versionText, "V4.1-0");
     EXPECT_EQ(t.link.settings.versionMarker, 35);
     EXPECT_EQ(t.link.settings.firmwareName, "MOD1");
@@ -125,7 +124,8 @@ TEST(ConnectionMonitor, QuestionIsNeverAskedAgainForLaterWaitingStatuses) {
     EXPECT_EQ(t.host.questions.size(), 1u);
     EXPECT_EQ(t.link.monitor.waitCount, 12);
     EXPECT_EQ(t.link.monitor.connectAnswer, ConnectDeclined);
-    EXPECT_TRUE(t.host.Saw("show 1006"));
+    EXPECT_TRUE(t.host.Saw("connect declined"));
+    EXPECT_FALSE(t.host.Saw("esc ready"));
 }
 
 TEST(ConnectionMonitor, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
@@ -143,8 +143,11 @@ TEST(ConnectionMonitor, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
     EXPECT_EQ(t.link.settings.profile, 0);
     EXPECT_EQ(t.link.monitor.previousProfile, 1);
     EXPECT_TRUE(t.link.settings.versionText.empty());
-    EXPECT_FALSE(t.host.escPresent);
-    EXPECT_TRUE(t.host.Saw("hide 1023"));
+    EXPECT_FALSE(t.link.escPresent);
+    EXPECT_FALSE(t.host.escReady);
+    EXPECT_EQ(t.host.events, (std::vector<std::string>{"esc ready", "esc lost"}));
+    // The ESC stopped answering on a port that stayed usable.
+    EXPECT_EQ(t.host.lostWith, std::vector<PortErrorKind>{PortErrorKind::None});
 }
 
 TEST(ConnectionMonitor, IdentifiedEscWithoutViewIsNotDroppedAndNeverShown) {
@@ -158,9 +161,10 @@ TEST(ConnectionMonitor, IdentifiedEscWithoutViewIsNotDroppedAndNeverShown) {
     EXPECT_EQ(t.link.monitor.identified, 1);
     EXPECT_EQ(t.link.settings.profile, 9);
     EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
-    EXPECT_FALSE(t.host.settingsShown);
+    EXPECT_FALSE(t.host.Saw("esc ready"));
+    EXPECT_TRUE(t.host.Saw("esc not programmable"));
     t.Ticks(6);
-    EXPECT_FALSE(t.host.Saw("hide 1023"));  // the loss procedure never ran
+    EXPECT_FALSE(t.host.Saw("esc lost"));  // the loss procedure never ran
     EXPECT_EQ(t.link.monitor.identified, 1);
 }
 
@@ -191,7 +195,7 @@ TEST(ConnectionMonitor, ProgramCardStopsTheMonitorAndOffersTheUpdateButton) {
         EXPECT_EQ(PageRowsBeforeStore(t.link.monitor.cardKind), c.kind);
         EXPECT_EQ(t.link.monitor.cardText, c.text);
         EXPECT_EQ(t.link.escMode, kModeCard);
-        EXPECT_TRUE(t.host.Saw("show 1009"));
+        EXPECT_EQ(t.host.events, std::vector<std::string>{std::string("card ") + c.text});
         EXPECT_EQ(t.channel.opens, 1) << "no tick after the card stopped the timer";
     }
 }
@@ -203,8 +207,10 @@ TEST(ConnectionMonitor, ThreeBusyStatusesStopTheMonitor) {
     t.Ticks(2);
     EXPECT_TRUE(t.host.timerRunning);
     EXPECT_EQ(t.link.monitor.busyCount, 2);
+    EXPECT_FALSE(t.host.Saw("esc busy"));
     t.Ticks(1);
     EXPECT_FALSE(t.host.timerRunning);
+    EXPECT_EQ(t.host.events, std::vector<std::string>{"esc busy"});
     EXPECT_EQ(t.link.monitor.busyCount, 0);
     EXPECT_EQ(t.link.escMode, kModeEsc);
     // Each busy status is answered with command 0.

@@ -72,7 +72,7 @@ TEST(ReadSettings, AfterADeclinedQuestionSendsZeroInsteadOfReading) {
     EXPECT_EQ(r.outcome, FlowOutcome::Declined);
     EXPECT_EQ(t.FramesSince(mark), (Frames{{0}}));
     EXPECT_EQ(t.link.monitor.connectAnswer, ConnectNotAsked);
-    EXPECT_EQ(t.host.events.back(), "hide 1006");
+    EXPECT_EQ(t.host.events.back(), "decline withdrawn");
     EXPECT_TRUE(t.host.messages.empty());
 }
 

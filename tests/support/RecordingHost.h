@@ -1,5 +1,5 @@
 #pragma once
-// A host that records what the flows asked of the window, in order, and answers
+// A host that records what the flows told their front end, in order, and answers
 // questions from a script.
 #include <algorithm>
 #include <deque>
@@ -8,6 +8,7 @@
 
 #include "firmware/FirmwareChooser.h"
 #include "firmware/flows/EscTypeChooser.h"
+#include "link/EscChannel.h"
 #include "link/Host.h"
 
 namespace komba::test {
@@ -25,27 +26,43 @@ public:
         if (!answers.empty()) answers.pop_front();
         return yes;
     }
-    void ShowControl(int id, bool show) override {
-        events.push_back((show ? "show " : "hide ") + std::to_string(id));
+    void StartTimer() override { timerRunning = true; }
+    void StopTimer() override { timerRunning = false; }
+
+    // What the flows said happened, as one event each.
+    void EscReady(const EscSettings&) override {
+        escReady = true;
+        events.push_back("esc ready");
     }
-    void ShowSettingsControls(bool show) override {
-        settingsShown = show;
-        events.push_back(show ? "show settings" : "hide settings");
+    void EscLost(const PortError& error) override {
+        escReady = false;
+        lostWith.push_back(error.kind);
+        events.push_back("esc lost");
     }
-    void ShowProfileControls(int profile) override {
-        events.push_back("profile controls " + std::to_string(profile));
+    void EscNotProgrammable() override {
+        escReady = false;
+        events.push_back("esc not programmable");
     }
-    void ApplyOptionCounts(const EscSettings&) override { ++optionCountUpdates; }
-    void SetEscPresent(bool present) override { escPresent = present; }
-    void LayoutForProfile(int profile) override { layouts.push_back(profile); }
-    void SetPanelTexts(const std::string& t, const std::string& v) override {
+    void EscNotReady() override {
+        escReady = false;
+        events.push_back("esc not ready");
+    }
+    void CardAttached(ProgramCard kind) override {
+        events.push_back(kind == ProgramCard::Led ? "card LED" : "card LCD");
+    }
+    void EscBusy() override { events.push_back("esc busy"); }
+    void ConnectDeclined() override { events.push_back("connect declined"); }
+    void DeclineWithdrawn() override { events.push_back("decline withdrawn"); }
+    void ProfileChanged(int profile) override { layouts.push_back(profile); }
+    void OptionCountsChanged(const EscSettings&) override { ++optionCountUpdates; }
+    void LiveValues(const std::string& t, const std::string& v) override {
         temperature = t;
         voltage = v;
     }
-    void SetProgress(int percent) override { progress.push_back(percent); }
+    void TransferProgress(int percent) override { progress.push_back(percent); }
+    void TransferEnded() override { events.push_back("transfer ended"); }
+    void CardReleased() override { events.push_back("card released"); }
     void Redraw() override { ++redraws; }
-    void StartTimer() override { timerRunning = true; }
-    void StopTimer() override { timerRunning = false; }
     void Trace(const std::string& line) override { traces.push_back(line); }
 
     void RunFirmwareChooser(FirmwareChooser& chooser) override {
@@ -98,8 +115,8 @@ public:
     std::vector<int> progress;
     std::string temperature;
     std::string voltage;
-    bool settingsShown = false;
-    bool escPresent = false;
+    bool escReady = false;  // since the last EscReady, nothing said it went
+    std::vector<PortErrorKind> lostWith;
     bool timerRunning = false;
     int redraws = 0;
     int optionCountUpdates = 0;

@@ -1,0 +1,99 @@
+#include "app/controller/WindowHost.h"
+
+#include "app/controller/WindowControls.h"
+#include "settings/EscSettings.h"
+
+namespace komba {
+
+void WindowHost::Message(const std::string& text, const std::string& caption) {
+    surface_.Message(text, caption);
+}
+
+bool WindowHost::AskYesNo(const std::string& text, const std::string& caption) {
+    return surface_.AskYesNo(text, caption);
+}
+
+void WindowHost::RunFirmwareChooser(FirmwareChooser& chooser) {
+    surface_.RunFirmwareChooser(chooser);
+}
+
+void WindowHost::RunEscTypeChooser(EscTypeChooser& chooser) {
+    surface_.RunEscTypeChooser(chooser);
+}
+
+void WindowHost::Trace(const std::string& line) { surface_.Trace(line); }
+
+void WindowHost::StartTimer() { surface_.StartTimer(); }
+
+void WindowHost::StopTimer() { surface_.StopTimer(); }
+
+void WindowHost::SetEscShown(bool shown) {
+    escShown_ = shown;
+    surface_.SetEscPresent(shown);
+}
+
+void WindowHost::EscReady(const EscSettings& settings) {
+    // An ESC ready again while its view is up changes nothing on the window.
+    if (escShown_) return;
+    SetEscShown(true);
+    surface_.ShowSettingsControls(true);
+    surface_.ShowControl(kCloseButton, true);
+    for (int id : kEscMenuButtons) surface_.ShowControl(id, true);
+    surface_.ShowProfileControls(settings.profile);
+    surface_.ApplyOptionCounts(settings);
+}
+
+void WindowHost::EscLost(const PortError&) {
+    // The port's own message, where there is one, comes with the next command.
+    surface_.ShowSettingsControls(false);
+    surface_.ShowControl(kOnlineUpdateButton, false);
+    SetEscShown(false);
+}
+
+void WindowHost::EscNotProgrammable() {
+    // Said at every tick that finds such an ESC; only a view that is up goes.
+    if (!escShown_) return;
+    surface_.ShowControl(kOnlineUpdateButton, false);
+    surface_.ShowSettingsControls(false);
+    SetEscShown(false);
+    surface_.ShowControl(kProgressBar, false);
+}
+
+void WindowHost::EscNotReady() { surface_.ShowControl(kProgressBar, false); }
+
+void WindowHost::OfferFirmwareUpdateOnly() {
+    surface_.ShowSettingsControls(false);
+    surface_.ShowControl(kFirmwareButton, true);
+}
+
+void WindowHost::CardAttached(ProgramCard) { OfferFirmwareUpdateOnly(); }
+
+void WindowHost::EscBusy() { OfferFirmwareUpdateOnly(); }
+
+void WindowHost::ConnectDeclined() {
+    surface_.ShowSettingsControls(false);
+    surface_.ShowControl(kReadButton, true);
+    surface_.ShowControl(kFirmwareButton, true);
+}
+
+void WindowHost::DeclineWithdrawn() { surface_.ShowControl(kReadButton, false); }
+
+void WindowHost::ProfileChanged(int profile) { surface_.LayoutForProfile(profile); }
+
+void WindowHost::OptionCountsChanged(const EscSettings& settings) {
+    surface_.ApplyOptionCounts(settings);
+}
+
+void WindowHost::LiveValues(const std::string& temperature, const std::string& voltage) {
+    surface_.SetPanelTexts(temperature, voltage);
+}
+
+void WindowHost::TransferProgress(int percent) { surface_.SetProgress(percent); }
+
+void WindowHost::TransferEnded() { surface_.ShowControl(kProgressBar, false); }
+
+void WindowHost::CardReleased() { surface_.ShowSettingsControls(false); }
+
+void WindowHost::Redraw() { surface_.Redraw(); }
+
+}  // namespace komba
