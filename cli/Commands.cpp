@@ -102,7 +102,7 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         // Even an ESC that became ready in this tick is left alone: the command
         // was asked to stop before it began.
         if (stopped()) return Connection::Failed;
-        const MonitorState& m = link.monitor;
+        const MonitorState& m = link.monitor();
         const CliHost::Findings& found = host.findings();
         if (found.ready) return Connection::Ready;
         if (found.notProgrammable) return Connection::Locked;
@@ -121,11 +121,11 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
                 std::fprintf(err, "%s\n", DescribePortError(none).c_str());
             } else if (pe.kind != PortErrorKind::None) {
                 std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
-            } else if (!link.identifyProblem.empty()) {
+            } else if (!m.identifyProblem.empty()) {
                 std::fprintf(err,
                              "The ESC on %s answered, but its identification replies were "
                              "missing or damaged: %s. Check the connection and try again.\n",
-                             link.port.path.c_str(), link.identifyProblem.c_str());
+                             link.port.path.c_str(), m.identifyProblem.c_str());
             } else if (m.identified > 0 && link.settings.profile == kProfileNone &&
                        m.viewState == ViewState::Hidden) {
                 std::fprintf(err,

@@ -7,25 +7,25 @@ namespace komba {
 namespace {
 
 void ShowCard(EscLink& link, ProgramCard kind, const char* text) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     if (text != nullptr) m.cardText = text;
     m.cardKind = kind;
     link.StopMonitor();
     m.failCount = 0;
-    link.escMode = kModeCard;
+    m.attached = Attached::Card;
     link.host.CardAttached(kind);
     link.host.Redraw();
 }
 
 void OnBusy(EscLink& link) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     ++m.busyCount;
     Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
     if (m.busyCount == 3) {
         m.busyCount = 0;
         link.StopMonitor();
         m.failCount = 0;
-        link.escMode = kModeEsc;
+        m.attached = Attached::Esc;
         link.host.EscBusy();
         link.host.Redraw();
     }
@@ -33,7 +33,7 @@ void OnBusy(EscLink& link) {
 
 // Status 214 while no view is shown: the ESC waits for the user's consent.
 void OnWaiting(EscLink& link) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     m.busyCount = 0;
     ++m.waitCount;
     if (m.connectAnswer == ConnectYes) {
@@ -42,7 +42,7 @@ void OnWaiting(EscLink& link) {
         m.poll.SwitchOn();
     } else if (m.connectAnswer == ConnectNo) {
         m.connectAnswer = ConnectDeclined;
-        link.escMode = kModeEsc;
+        m.attached = Attached::Esc;
         m.failCount = 0;
         link.host.ConnectDeclined();
         link.host.Redraw();
@@ -71,7 +71,7 @@ void RefreshLiveValues(EscLink& link) {
 }
 
 void IdleBranch(EscLink& link) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     if (!link.channel.IsOpen()) {
         link.DiscoverPort();
         return;
@@ -92,8 +92,7 @@ void IdleBranch(EscLink& link) {
     bool confirmed = false;
     switch (st) {
         case status::kReady:
-            link.escSeen = true;
-            link.escMode = kModeEsc;
+            m.attached = Attached::Esc;
             m.busyCount = 0;
             m.poll.OnReady();
             confirmed = ConfirmProgramming(link.channel);
@@ -118,7 +117,7 @@ void IdleBranch(EscLink& link) {
 enum class TakeDown { Lost, NotProgrammable };
 
 void TakeDownView(EscLink& link, int previousProfile, TakeDown why) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     EscSettings& s = link.settings;
     Host& host = link.host;
     const bool lost = why == TakeDown::Lost;
@@ -132,7 +131,7 @@ void TakeDownView(EscLink& link, int previousProfile, TakeDown why) {
     m.previousProfile = previousProfile;
     s.profile = kProfileNone;
     m.identified = 0;
-    link.escPresent = false;
+    m.escPresent = false;
     host.OptionCountsChanged(s);
     if (lost) {
         host.EscLost(link.channel.LastError());
@@ -144,7 +143,7 @@ void TakeDownView(EscLink& link, int previousProfile, TakeDown why) {
 
 // Returns false when nothing else may happen in this tick.
 bool IdentifiedBranch(EscLink& link) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     EscSettings& s = link.settings;
     Host& host = link.host;
     if (!link.channel.IsOpen()) {
@@ -213,18 +212,18 @@ bool IdentifiedBranch(EscLink& link) {
 }  // namespace
 
 void ShowReadyView(EscLink& link) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     Host& host = link.host;
     const bool wasNotReady = m.escNotReady;
     if (m.escNotReady) {
         m.escNotReady = false;
-        if (!link.firmwareFinalStage) host.Redraw();
+        host.Redraw();
     }
     if (m.viewState == ViewState::Hidden) {
         m.viewState = ViewState::Shown;
-        link.escPresent = true;
+        m.escPresent = true;
         host.EscReady(link.settings);
-        if (!link.firmwareFinalStage) host.Redraw();
+        host.Redraw();
     } else if (wasNotReady) {
         // Ready again with its view still up.
         host.EscReady(link.settings);
@@ -232,14 +231,21 @@ void ShowReadyView(EscLink& link) {
     RefreshLiveValues(link);
 }
 
+void ShowReadyAfterFlash(EscLink& link) {
+    MonitorState& m = link.monitorState();
+    m.poll.OnReady();
+    m.waitCount = 0;
+    ShowReadyView(link);
+}
+
 bool IdentifyEsc(EscLink& link) {
     ReplyProblems problems = FetchRecord(link, RecordRead::Identification);
     if (!problems.empty()) {
-        link.identifyProblem = problems.Text();
-        link.Trace("\nidentification: " + link.identifyProblem);
+        link.monitorState().identifyProblem = problems.Text();
+        link.Trace("\nidentification: " + link.monitorState().identifyProblem);
         return false;
     }
-    link.identifyProblem.clear();
+    link.monitorState().identifyProblem.clear();
     DecodeRecord(link);
     return true;
 }
@@ -249,7 +255,7 @@ void LoseEsc(EscLink& link, int previousProfile) {
 }
 
 void OnMonitorTick(EscLink& link) {
-    MonitorState& m = link.monitor;
+    MonitorState& m = link.monitorState();
     link.channel.OpenMonitor(link.port);
     link.replies.Clear();
     bool goOn = true;

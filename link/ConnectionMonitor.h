@@ -17,10 +17,13 @@ void OnMonitorTick(EscLink& link);
 // What the ready status brings: the settings view shown (once) and the live
 // values refreshed.
 void ShowReadyView(EscLink& link);
+// The ESC came back ready after a flash: the poll alternation and the waiting
+// count start over and the view comes up.
+void ShowReadyAfterFlash(EscLink& link);
 
 // The identification that follows a confirmed programming request. False when
 // a reply did not count: the record is left as it was, the problem is traced and
-// kept in link.identifyProblem, and the next tick tries again.
+// kept in the monitor's identifyProblem, and the next tick tries again.
 bool IdentifyEsc(EscLink& link);
 
 // The ESC has gone: the view is taken down and the identification forgotten.

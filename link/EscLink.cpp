@@ -12,14 +12,21 @@ void EscLink::DiscoverPort() {
     finder->Discover(port);
 }
 
+bool EscLink::TakeBackDeclinedConnection() {
+    if (monitor_.connectAnswer != ConnectDeclined) return false;
+    monitor_.connectAnswer = ConnectNotAsked;
+    host.DeclineWithdrawn();
+    return true;
+}
+
 void EscLink::StartMonitor() {
-    monitor.timerRunning = true;
+    monitor_.timerRunning = true;
     host.StartTimer();
     Trace("\nTimer: started");
 }
 
 void EscLink::StopMonitor() {
-    monitor.timerRunning = false;
+    monitor_.timerRunning = false;
     host.StopTimer();
     Trace("\nTimer: Stop");
 }

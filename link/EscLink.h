@@ -25,13 +25,15 @@ enum ConnectAnswer {
     ConnectDeclined = 4,
 };
 
-// The ESC-mode flag: what is attached.
-enum EscMode { kModeCard = 0, kModeEsc = 1, kModeNone = 3 };
+// What the monitor found attached.
+enum class Attached { Card = 0, Esc = 1, None = 3 };
 
 // Whether the settings view is up: the monitor shows it once an identified ESC
 // is ready and takes it down when the ESC goes.
 enum class ViewState { Hidden = 0, Shown = 2 };
 
+// The connection monitor's state. The monitor alone changes it; flows read it and
+// tell the monitor what they did through EscLink's named calls.
 struct MonitorState {
     int identified = 0;
     ViewState viewState = ViewState::Hidden;
@@ -45,6 +47,11 @@ struct MonitorState {
     std::string cardText;
     int previousProfile = 0;
     bool timerRunning = false;
+    Attached attached = Attached::None;
+    bool escPresent = false;  // the settings view shows an ESC
+    // Why the last identification did not count ("settings (no answer)"); empty
+    // once one did.
+    std::string identifyProblem;
 };
 
 // Reply buffers, zero-filled at the start of each operation and not between its
@@ -73,32 +80,47 @@ public:
     EscLink(EscChannel& channel, Host& host, PortFinder* finder,
             const Clock& clock = DefaultClock());
 
+    // Fixed for the link's life.
     EscChannel& channel;
     Host& host;
-    PortFinder* finder;
+    PortFinder* const finder;
     const Clock& clock;  // pauses between repeated writes
 
+    // The port: named by the front end at the start, then kept by discovery.
     PortLocation port;
+    // The ESC's record: filled by the reads, edited by the front end, written by
+    // the send.
     EscSettings settings;
-    MonitorState monitor;
+    // One operation's reply buffers.
     ReplyBuffers replies;
 
+    // Set once by the front end before the monitor starts ("data.data" present).
     bool internalMode = false;
-    int escMode = kModeNone;
-    bool escSeen = false;
-    bool escPresent = false;          // the view's ESC-present flag
-    bool firmwareFinalStage = false;  // the firmware workflow's last stage repaints itself
-    bool readRequested = false;
-    bool sendRequested = false;
-    // Why the last identification did not count ("settings (no answer)"); empty
-    // once one did.
-    std::string identifyProblem;
+
+    // The monitor's state, for reading. Only the monitor's own code (and tests
+    // that set up a scenario) take the changeable state.
+    const MonitorState& monitor() const { return monitor_; }
+    MonitorState& monitorState() { return monitor_; }
+
+    // What the flows tell the monitor.
+    // A read or firmware update takes back a declined "Connect ESC?": true when
+    // there was one to take back (the front end is told).
+    bool TakeBackDeclinedConnection();
+    // The user's answer to a confirmation, acted on at the ESC's next waiting status.
+    void AnswerConnection(bool yes) { monitor_.connectAnswer = yes ? ConnectYes : ConnectNo; }
+    // A finished card update let the card go.
+    void ReleaseCard() { monitor_.attached = Attached::None; }
+    // The next code of the poll alternation (the firmware check polls as the monitor does).
+    uint8_t NextPollCode(bool connected) { return monitor_.poll.Next(connected); }
 
     // Runs port discovery; a failed one leaves the port as it was.
     void DiscoverPort();
     void StartMonitor();
     void StopMonitor();
     void Trace(const std::string& line) { host.Trace(line); }
+
+private:
+    MonitorState monitor_;
 };
 
 }  // namespace komba

@@ -56,7 +56,7 @@ public:
                 break;
             case Ending::RedrawResumeClose:
                 link_.host.Redraw();
-                if (!link_.monitor.timerRunning) link_.StartMonitor();
+                if (!link_.monitor().timerRunning) link_.StartMonitor();
                 link_.channel.Close();
                 break;
         }

@@ -393,7 +393,7 @@ void MainWindowController::SetProgress(ProgressMode mode, int percent) {
 // ---- pointer -------------------------------------------------------------------
 
 bool MainWindowController::PressDrift(int x, int y) {
-    if (link_.monitor.viewState != ViewState::Shown || link_.settings.profile != kProfileDrift) return false;
+    if (link_.monitor().viewState != ViewState::Shown || link_.settings.profile != kProfileDrift) return false;
     const int cx = width_ / 2;
     if (y < height_ - 52 || y >= height_ - 12) return false;
     if (x >= cx - 162 && x < cx - 92) {
@@ -539,7 +539,7 @@ PaintPlan MainWindowController::BuildPaintPlan() {
         plan.progressText = text;
         ControlRect(kProgressBar, large_, width_, height_, style_, plan.progressRect);
     }
-    const ViewState view = link_.monitor.viewState;
+    const ViewState view = link_.monitor().viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
         page_ = Page::None;
@@ -549,7 +549,7 @@ PaintPlan MainWindowController::BuildPaintPlan() {
     EscSettings& s = settings();
     if (view == ViewState::Shown) {
         plan.connected = true;
-        if (link_.escPresent) {
+        if (link_.monitor().escPresent) {
             plan.connectionPicture = 387;
             plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
         }

@@ -77,7 +77,7 @@ public:
     void OnDrag(int x, int y, int clientWidth, int clientHeight);
     // Left button release.
     void OnRelease();
-    // The connection monitor connected or disconnected (link.monitor.viewState).
+    // The connection monitor connected or disconnected (the monitor's viewState).
     void OnConnectionChanged();
     // Item rows, item buttons, the rotation button and the drift switch by the
     // current option counts and connection.
@@ -113,7 +113,7 @@ public:
 
 private:
     EscSettings& settings() { return link_.settings; }
-    bool Connected() const { return link_.monitor.viewState != ViewState::Hidden; }
+    bool Connected() const { return link_.monitor().viewState != ViewState::Hidden; }
     int Count(int item) const;
 
     void HideUpdateGroup();

@@ -121,7 +121,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     CardResult result;
     size_t row = 0;
     int pageRows = 0;
-    const int pageLimit = PageRowsBeforeStore(link.monitor.cardKind);
+    const int pageLimit = PageRowsBeforeStore(link.monitor().cardKind);
     size_t sent = 0;  // data bytes sent
     size_t i = 0;
     while (i < length) {
@@ -199,7 +199,7 @@ void UpdateCard(FirmwareContext& c) {
     PortSession session(link, PortSession::Ending::CloseRedrawResume);
 
     c.chooser.SetSource("*.pgd", c.assetFolder);
-    c.chooser.SetCardKind(link.monitor.cardText);
+    c.chooser.SetCardKind(link.monitor().cardText);
     c.chooser.SetModel("pgd");
     c.chooser.SetPreselectedFile("");
     std::string message;
@@ -211,7 +211,7 @@ void UpdateCard(FirmwareContext& c) {
         host.Message(message, "");
     }
     if (chosen.empty()) {
-        link.escMode = kModeNone;
+        link.ReleaseCard();
     } else {
         // The file is read before the user is asked to confirm: a question about
         // a file that cannot be written only to refuse it afterwards misleads.
@@ -227,9 +227,9 @@ void UpdateCard(FirmwareContext& c) {
         } else if (!ReadTextFile(path, kImageTextLimit, text)) {
             host.Message("Open Fail", "Fail");
         } else if (!host.AskYesNo("Confirm Update?", "")) {
-            link.monitor.connectAnswer = ConnectNo;
+            link.AnswerConnection(false);
         } else {
-            link.monitor.connectAnswer = ConnectYes;
+            link.AnswerConnection(true);
             CardResult result = Transfer(c, CardNibbles(text));
             if (result.outcome != CardTransfer::Failed) {
                 CommandAnswered(c, kCardFinish, "the end of the transfer", result);
@@ -250,7 +250,7 @@ void UpdateCard(FirmwareContext& c) {
                 } else {
                     host.Message(chosen + " written; the card does not confirm the data", "");
                 }
-                link.escMode = kModeNone;
+                link.ReleaseCard();
                 host.CardReleased();
                 session.ResumeMonitorAtEnd();
             }

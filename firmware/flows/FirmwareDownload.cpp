@@ -272,7 +272,6 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
 bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
     EscLink& link = c.link;
     EscChannel& ch = link.channel;
-    MonitorState& m = link.monitor;
     bool success = false;
     ch.OpenFlow(link.port);
 
@@ -282,7 +281,7 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
                     !StopRequested();
          ++i) {
         std::memset(poll, 0, sizeof poll);
-        const uint8_t code = m.poll.Next(false);
+        const uint8_t code = link.NextPollCode(false);
         if (!Exchange(ch, code, poll, 3, kShortReplyMs)) continue;
         if (poll[1] == status::kWaiting && poll[2] == status::kConnectedMark) {
             Exchange(ch, cmd::kAcknowledge, poll, 2, kShortReplyMs);
@@ -309,9 +308,7 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
         if (!good) {
             link.host.Message("Check sum Fail !", "Fail");
         } else {
-            m.poll.OnReady();
-            m.waitCount = 0;
-            ShowReadyView(link);
+            ShowReadyAfterFlash(link);
             ReadIdentificationAfterFlash(c);
 
             // The identity every flashed ESC is given.

@@ -203,17 +203,14 @@ void UpdateFirmware(FirmwareContext& c) {
     EscLink& link = c.link;
     EscSettings& s = link.settings;
     Host& host = link.host;
-    if (link.escMode == kModeCard) {
+    if (link.monitor().attached == Attached::Card) {
         UpdateCard(c);
         return;
     }
-    if (link.escMode != kModeEsc) return;
-    if (link.monitor.connectAnswer == ConnectDeclined) {
-        host.DeclineWithdrawn();
-        link.monitor.connectAnswer = ConnectNotAsked;
-    }
+    if (link.monitor().attached != Attached::Esc) return;
+    link.TakeBackDeclinedConnection();
     UpdateSession session(c);
-    if (link.monitor.escNotReady) {
+    if (link.monitor().escNotReady) {
         host.Message("Please connect the ESC", "");
         return;
     }
@@ -256,7 +253,7 @@ void UpdateFirmware(FirmwareContext& c) {
         return;
     }
     const bool yes = host.AskYesNo("Confirm Update?", "");
-    link.monitor.connectAnswer = yes ? ConnectYes : ConnectNo;
+    link.AnswerConnection(yes);
     if (!yes) {
         return;
     }
@@ -359,7 +356,7 @@ void ChangeModel(FirmwareContext& c) {
         link.channel.Close();
     }
     UpdateFirmware(c);
-    if (!link.monitor.timerRunning) link.StartMonitor();
+    if (!link.monitor().timerRunning) link.StartMonitor();
 }
 
 bool OnFirmwareKey(FirmwareContext& c, char key) {

@@ -173,19 +173,15 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
 
 FlowResult ReadSettings(EscLink& link) {
     FlowResult result;
-    MonitorState& m = link.monitor;
-    link.readRequested = true;
     PortSession session(link, PortSession::Ending::CloseResumeRedraw);
     link.replies.Clear();
 
-    if (m.connectAnswer == ConnectDeclined) {
+    if (link.TakeBackDeclinedConnection()) {
         // The user said No to "Connect ESC?": acknowledge the ESC instead of reading.
-        link.host.DeclineWithdrawn();
-        m.connectAnswer = ConnectNotAsked;
         Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
         result.outcome = FlowOutcome::Declined;
-    } else if (link.readRequested && session.IsOpen()) {
-        if (m.escNotReady) {
+    } else if (session.IsOpen()) {
+        if (link.monitor().escNotReady) {
             link.host.Message("Please connect the ESC", "");
             result.outcome = FlowOutcome::NotReady;
         } else if (ReplyProblems problems = FetchRecord(link, RecordRead::ReadCommand);
@@ -193,7 +189,6 @@ FlowResult ReadSettings(EscLink& link) {
             result = ReadFailed(link, problems);
         } else {
             DecodeRecord(link);
-            link.readRequested = false;
             link.settings.ClearEditMarks();
             link.host.Message("Read OK", "");
             link.settings.AdoptCurrent();
@@ -208,16 +203,15 @@ FlowResult ReadSettings(EscLink& link) {
 FlowResult SendSettings(EscLink& link) {
     FlowResult result;
     EscSettings& s = link.settings;
-    link.sendRequested = true;
     PortSession session(link, PortSession::Ending::CloseResumeRedraw);
     link.replies.Clear();
 
-    if (!(link.sendRequested && session.IsOpen())) {
+    if (!session.IsOpen()) {
         result.outcome = FlowOutcome::NoPort;
         result.portError = link.channel.LastError();
         return result;
     }
-    if (link.monitor.escNotReady) {
+    if (link.monitor().escNotReady) {
         link.host.Message("Please connect the ESC", "");
         result.outcome = FlowOutcome::NotReady;
         return result;
@@ -237,7 +231,6 @@ FlowResult SendSettings(EscLink& link) {
     }
     const bool ok = WriteAllItems(link, result);
     if (ok) {
-        link.sendRequested = false;
         link.host.Message("Send OK", "");
         s.unsaved = false;
         s.changed.fill(false);

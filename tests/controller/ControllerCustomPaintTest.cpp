@@ -181,10 +181,10 @@ TEST(Paint, ConnectedWindowWithAnItem) {
 TEST(Paint, ConnectionPictureFollowsTheMonitorsFlag) {
     ControllerFixture t;
     t.Connect();
-    t.link.escPresent = true;
+    t.link.monitorState().escPresent = true;
     EXPECT_EQ(t.controller.BuildPaintPlan().connectionPicture, 387);
     EXPECT_EQ(t.controller.BuildPaintPlan().connectionRect, (Rect{0, 482, 182, 106}));
-    t.link.escPresent = false;
+    t.link.monitorState().escPresent = false;
     EXPECT_EQ(t.controller.BuildPaintPlan().connectionPicture, 0);
 }
 
@@ -193,7 +193,7 @@ TEST(Paint, NotConnectedClearsPageAndSelection) {
     t.Connect();
     t.Counts(10);
     t.Select(3);
-    t.link.monitor.viewState = ViewState::Hidden;
+    t.link.monitorState().viewState = ViewState::Hidden;
     const PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_EQ(plan.splashPicture, 1106);
     EXPECT_EQ(t.controller.selectedItem(), 0);

@@ -191,7 +191,7 @@ TEST(Controller, DisconnectionHidesTheGroupsAndTheMenu) {
     t.Connect();
     t.Counts(10);
     t.Select(6);
-    t.link.monitor.viewState = ViewState::Hidden;
+    t.link.monitorState().viewState = ViewState::Hidden;
     t.controller.OnConnectionChanged();
     ExpectHidden(t.surface, {1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011,
                              kSettingsPanelId, 1023, 1024, 1025, 1012, 1037, 1040, 1036,

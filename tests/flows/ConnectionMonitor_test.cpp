@@ -49,9 +49,9 @@ TEST(ConnectionMonitor, ReadyEscIsConfirmedIdentifiedAndShownInOneTick) {
                              {219},
                              {219}};
     EXPECT_EQ(t.FramesSince(0), expected);
-    EXPECT_EQ(t.link.monitor.identified, 1);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
-    EXPECT_TRUE(t.link.escPresent);
+    EXPECT_EQ(t.link.monitor().identified, 1);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
+    EXPECT_TRUE(t.link.monitor().escPresent);
     EXPECT_TRUE(t.host.escReady);
     EXPECT_EQ(t.host.events, std::vector<std::string>{"esc ready"});
     EXPECT_EQ(t.link.settings.versionText, "V4.1-0");
@@ -103,7 +103,7 @@ TEST(ConnectionMonitor, ConnectQuestionComesAtTheThirdWaitingStatusOnly) {
     EXPECT_TRUE(t.host.questions.empty());
     t.Ticks(1);
     ASSERT_EQ(t.host.questions, std::vector<std::string>{"Connect ESC?"});
-    EXPECT_EQ(t.link.monitor.connectAnswer, ConnectYes);
+    EXPECT_EQ(t.link.monitor().connectAnswer, ConnectYes);
     EXPECT_TRUE(t.host.timerRunning);  // restarted after the answer
 
     // The answer is acted on at the next waiting status: command 0 accepts it.
@@ -111,7 +111,7 @@ TEST(ConnectionMonitor, ConnectQuestionComesAtTheThirdWaitingStatusOnly) {
     t.Ticks(1);
     EXPECT_EQ(t.FramesSince(mark), (Frames{{249}, {0}}));
     t.Ticks(3);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
     EXPECT_EQ(t.host.questions.size(), 1u);
 }
 
@@ -122,8 +122,8 @@ TEST(ConnectionMonitor, QuestionIsNeverAskedAgainForLaterWaitingStatuses) {
     t.host.defaultAnswer = false;
     t.Ticks(12);
     EXPECT_EQ(t.host.questions.size(), 1u);
-    EXPECT_EQ(t.link.monitor.waitCount, 12);
-    EXPECT_EQ(t.link.monitor.connectAnswer, ConnectDeclined);
+    EXPECT_EQ(t.link.monitor().waitCount, 12);
+    EXPECT_EQ(t.link.monitor().connectAnswer, ConnectDeclined);
     EXPECT_TRUE(t.host.Saw("connect declined"));
     EXPECT_FALSE(t.host.Saw("esc ready"));
 }
@@ -133,17 +133,17 @@ TEST(ConnectionMonitor, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
     f.stopAfterPolls = 3;  // the two polls of the first tick and one more
     SimLink t(sim::DefaultProfile(), f);
     t.Ticks(2);
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     t.Ticks(3);  // three missed polls
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
-    EXPECT_EQ(t.link.monitor.failCount, 3);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
+    EXPECT_EQ(t.link.monitor().failCount, 3);
     t.Ticks(1);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
-    EXPECT_EQ(t.link.monitor.identified, 0);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Hidden);
+    EXPECT_EQ(t.link.monitor().identified, 0);
     EXPECT_EQ(t.link.settings.profile, 0);
-    EXPECT_EQ(t.link.monitor.previousProfile, 1);
+    EXPECT_EQ(t.link.monitor().previousProfile, 1);
     EXPECT_TRUE(t.link.settings.versionText.empty());
-    EXPECT_FALSE(t.link.escPresent);
+    EXPECT_FALSE(t.link.monitor().escPresent);
     EXPECT_FALSE(t.host.escReady);
     EXPECT_EQ(t.host.events, (std::vector<std::string>{"esc ready", "esc lost"}));
     // The ESC stopped answering on a port that stayed usable.
@@ -158,14 +158,14 @@ TEST(ConnectionMonitor, IdentifiedEscWithoutViewIsNotDroppedAndNeverShown) {
     f.stopAfterPolls = 4;
     SimLink t(p, f);
     t.Ticks(3);
-    EXPECT_EQ(t.link.monitor.identified, 1);
+    EXPECT_EQ(t.link.monitor().identified, 1);
     EXPECT_EQ(t.link.settings.profile, 9);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Hidden);
     EXPECT_FALSE(t.host.Saw("esc ready"));
     EXPECT_TRUE(t.host.Saw("esc not programmable"));
     t.Ticks(6);
     EXPECT_FALSE(t.host.Saw("esc lost"));  // the loss procedure never ran
-    EXPECT_EQ(t.link.monitor.identified, 1);
+    EXPECT_EQ(t.link.monitor().identified, 1);
 }
 
 TEST(ConnectionMonitor, FailedOpensDropTheViewAfterMoreThanFive) {
@@ -173,11 +173,11 @@ TEST(ConnectionMonitor, FailedOpensDropTheViewAfterMoreThanFive) {
     t.Ticks(1);
     t.channel.refuseOpen = true;
     t.Ticks(5);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
     t.Ticks(1);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
-    EXPECT_EQ(t.link.monitor.previousProfile, 0);
-    EXPECT_TRUE(t.link.monitor.poll.on());
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Hidden);
+    EXPECT_EQ(t.link.monitor().previousProfile, 0);
+    EXPECT_TRUE(t.link.monitor().poll.on());
 }
 
 TEST(ConnectionMonitor, ProgramCardStopsTheMonitorAndOffersTheUpdateButton) {
@@ -192,9 +192,9 @@ TEST(ConnectionMonitor, ProgramCardStopsTheMonitorAndOffersTheUpdateButton) {
         SimLink t(p);
         t.Ticks(5);
         EXPECT_FALSE(t.host.timerRunning) << c.text;
-        EXPECT_EQ(PageRowsBeforeStore(t.link.monitor.cardKind), c.kind);
-        EXPECT_EQ(t.link.monitor.cardText, c.text);
-        EXPECT_EQ(t.link.escMode, kModeCard);
+        EXPECT_EQ(PageRowsBeforeStore(t.link.monitor().cardKind), c.kind);
+        EXPECT_EQ(t.link.monitor().cardText, c.text);
+        EXPECT_EQ(t.link.monitor().attached, Attached::Card);
         EXPECT_EQ(t.host.events, std::vector<std::string>{std::string("card ") + c.text});
         EXPECT_EQ(t.channel.opens, 1) << "no tick after the card stopped the timer";
     }
@@ -206,13 +206,13 @@ TEST(ConnectionMonitor, ThreeBusyStatusesStopTheMonitor) {
     SimLink t(p);
     t.Ticks(2);
     EXPECT_TRUE(t.host.timerRunning);
-    EXPECT_EQ(t.link.monitor.busyCount, 2);
+    EXPECT_EQ(t.link.monitor().busyCount, 2);
     EXPECT_FALSE(t.host.Saw("esc busy"));
     t.Ticks(1);
     EXPECT_FALSE(t.host.timerRunning);
     EXPECT_EQ(t.host.events, std::vector<std::string>{"esc busy"});
-    EXPECT_EQ(t.link.monitor.busyCount, 0);
-    EXPECT_EQ(t.link.escMode, kModeEsc);
+    EXPECT_EQ(t.link.monitor().busyCount, 0);
+    EXPECT_EQ(t.link.monitor().attached, Attached::Esc);
     // Each busy status is answered with command 0.
     EXPECT_EQ(t.FramesSince(0), (Frames{{250}, {0}, {249}, {0}, {250}, {0}}));
 }
@@ -222,7 +222,7 @@ TEST(ConnectionMonitor, NoReplyWhileIdleRunsDiscoveryEveryTick) {
     f.noReply = {250, 249};
     SimLink t(sim::DefaultProfile(), f);
     t.Ticks(4);
-    EXPECT_EQ(t.link.monitor.identified, 0);
+    EXPECT_EQ(t.link.monitor().identified, 0);
     EXPECT_EQ(t.FramesSince(0), (Frames{{250}, {249}, {250}, {249}}));
 }
 

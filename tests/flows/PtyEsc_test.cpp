@@ -58,7 +58,7 @@ TEST(PtyEsc, ConnectsReadsAndSendsOverThePty) {
     PtyLink t({});
     ASSERT_TRUE(t.sim->ok());
     t.Ticks(1);
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     EXPECT_EQ(ReadSettings(t.link).outcome, FlowOutcome::Done);
     EXPECT_EQ(t.host.messages.back(), "Read OK");
     EscSettings& s = t.link.settings;
@@ -76,7 +76,7 @@ TEST(PtyEsc, PacedLineKeepsRepliesInStep) {
     // the next command goes out; it must not shift the replies after it.
     PtyLink t({"--pace"});
     t.Ticks(1);
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(ReadSettings(t.link).outcome, FlowOutcome::Done);
         EXPECT_EQ(t.link.settings.versionText, "V4.1-0");
@@ -99,26 +99,26 @@ TEST(PtyEsc, SecondSessionConnectsToAnEscStillOpenForProgramming) {
     // next session's idle poll with its longer connected reply.
     PtyLink t({"--pace"});
     t.Ticks(1);
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     RecordingHost host2;
     CEscPort port2;
     EscLink second(port2, host2, nullptr);
     second.port.path = t.sim->path();
     second.StartMonitor();
-    for (int i = 0; i < 3 && second.monitor.viewState != ViewState::Shown; ++i) OnMonitorTick(second);
-    EXPECT_EQ(second.monitor.viewState, ViewState::Shown);
+    for (int i = 0; i < 3 && second.monitor().viewState != ViewState::Shown; ++i) OnMonitorTick(second);
+    EXPECT_EQ(second.monitor().viewState, ViewState::Shown);
     EXPECT_EQ(second.settings.versionText, "V4.1-0");
 }
 
 TEST(PtyEsc, EscThatStopsAnsweringIsDroppedAtTheFourthMissedPoll) {
     PtyLink t({"--stop-after-polls", "3"}, 50);
     t.Ticks(2);
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     t.Ticks(3);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
     t.Ticks(1);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
-    EXPECT_EQ(t.link.monitor.identified, 0);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Hidden);
+    EXPECT_EQ(t.link.monitor().identified, 0);
 }
 
 TEST(PtyEsc, ConnectQuestionOnceAndDeclinedReadSendsZero) {
@@ -126,7 +126,7 @@ TEST(PtyEsc, ConnectQuestionOnceAndDeclinedReadSendsZero) {
     t.host.defaultAnswer = false;
     t.Ticks(8);
     EXPECT_EQ(t.host.questions, std::vector<std::string>{"Connect ESC?"});
-    ASSERT_EQ(t.link.monitor.connectAnswer, ConnectDeclined);
+    ASSERT_EQ(t.link.monitor().connectAnswer, ConnectDeclined);
     const size_t before = t.Frames().size();
     EXPECT_EQ(ReadSettings(t.link).outcome, FlowOutcome::Declined);
     std::vector<std::string> frames = t.Frames();
@@ -158,14 +158,14 @@ TEST(PtyEsc, WriteNeverAcceptedEndsWithTheBoundsMessage) {
 TEST(PtyEsc, PortVanishingMidReadEndsCleanly) {
     PtyLink t({"--exit-on", "218:3"});  // the identification reads it twice
     t.Ticks(1);
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     FlowResult r = ReadSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::PortLost);
     EXPECT_NE(t.host.messages.back().find("went away"), std::string::npos);
     EXPECT_TRUE(t.sim->WaitExit(2000));
     // The monitor goes on without a port and without hanging.
     t.Ticks(7);
-    EXPECT_EQ(t.link.monitor.viewState, ViewState::Hidden);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Hidden);
 }
 
 TEST(PtyEsc, PortPathThatDoesNotExist) {

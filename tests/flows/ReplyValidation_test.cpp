@@ -79,7 +79,7 @@ void DamageReplies(SimLink& t, uint8_t command, Damage d, int first, int times) 
 struct Connected : SimLink {
     explicit Connected(sim::EscProfile p = sim::DefaultProfile()) : SimLink(std::move(p)) {
         Ticks(1);
-        EXPECT_EQ(link.monitor.viewState, ViewState::Shown);
+        EXPECT_EQ(link.monitor().viewState, ViewState::Shown);
         host.messages.clear();
     }
 };
@@ -209,10 +209,10 @@ TEST(ReplyValidation, SteadyValuesTheEscCannotHoldFailTheRead) {
         SimLink t(bad);
         t.Ticks(2);
         // Never identified either: the record stays empty and the reason is kept.
-        EXPECT_EQ(t.link.monitor.identified, 0) << c.what;
+        EXPECT_EQ(t.link.monitor().identified, 0) << c.what;
         EXPECT_EQ(t.link.settings.optionCount[5], 0) << c.what;
-        EXPECT_NE(t.link.identifyProblem.find(c.named), std::string::npos)
-            << c.what << ": " << t.link.identifyProblem;
+        EXPECT_NE(t.link.monitor().identifyProblem.find(c.named), std::string::npos)
+            << c.what << ": " << t.link.monitor().identifyProblem;
         FlowResult r = ReadSettings(t.link);
         EXPECT_EQ(r.outcome, FlowOutcome::BadReplies) << c.what;
         EXPECT_NE(r.failedItem.find(c.named), std::string::npos) << c.what << ": " << r.failedItem;
@@ -226,7 +226,7 @@ TEST(ReplyValidation, IdentificationTakesOnlyRepliesThatCameRight) {
         SimLink t;
         DamageReplies(t, 216, Damage::Zeroed, 1, 1);
         t.Ticks(1);
-        EXPECT_EQ(t.link.monitor.identified, 1);
+        EXPECT_EQ(t.link.monitor().identified, 1);
         EXPECT_EQ(t.link.settings.current, clean.current);
     }
     {
@@ -235,14 +235,14 @@ TEST(ReplyValidation, IdentificationTakesOnlyRepliesThatCameRight) {
         SimLink t;
         DamageReplies(t, 245, Damage::FlippedBit, 1, 3 * kMaxReplyReads);
         t.Ticks(1);
-        EXPECT_EQ(t.link.monitor.identified, 0);
+        EXPECT_EQ(t.link.monitor().identified, 0);
         EXPECT_EQ(t.link.settings.custom, (std::array<uint8_t, 14>{}));
-        EXPECT_NE(t.link.identifyProblem.find("custom values"), std::string::npos);
+        EXPECT_NE(t.link.monitor().identifyProblem.find("custom values"), std::string::npos);
         t.Ticks(6);
-        EXPECT_EQ(t.link.monitor.identified, 1);
-        EXPECT_EQ(t.link.monitor.viewState, ViewState::Shown);
+        EXPECT_EQ(t.link.monitor().identified, 1);
+        EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
         EXPECT_EQ(t.link.settings.custom, clean.custom);
-        EXPECT_TRUE(t.link.identifyProblem.empty());
+        EXPECT_TRUE(t.link.monitor().identifyProblem.empty());
     }
 }
 

@@ -17,7 +17,7 @@ struct Connected : SimLink {
     explicit Connected(sim::EscProfile p = sim::DefaultProfile(), sim::Faults f = {})
         : SimLink(std::move(p), std::move(f)) {
         Ticks(1);
-        EXPECT_EQ(link.monitor.viewState, ViewState::Shown);
+        EXPECT_EQ(link.monitor().viewState, ViewState::Shown);
         host.messages.clear();
     }
 };
@@ -51,7 +51,7 @@ TEST(ReadSettings, ReadsTheWholeSequenceAndSaysReadOk) {
 
 TEST(ReadSettings, RefusesWhileTheEscIsNotReady) {
     Connected t;
-    t.link.monitor.escNotReady = true;
+    t.link.monitorState().escNotReady = true;
     size_t mark = t.channel.frames.size();
     FlowResult r = ReadSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::NotReady);
@@ -66,12 +66,12 @@ TEST(ReadSettings, AfterADeclinedQuestionSendsZeroInsteadOfReading) {
     SimLink t(p);
     t.host.defaultAnswer = false;
     t.Ticks(4);
-    ASSERT_EQ(t.link.monitor.connectAnswer, ConnectDeclined);
+    ASSERT_EQ(t.link.monitor().connectAnswer, ConnectDeclined);
     size_t mark = t.channel.frames.size();
     FlowResult r = ReadSettings(t.link);
     EXPECT_EQ(r.outcome, FlowOutcome::Declined);
     EXPECT_EQ(t.FramesSince(mark), (Frames{{0}}));
-    EXPECT_EQ(t.link.monitor.connectAnswer, ConnectNotAsked);
+    EXPECT_EQ(t.link.monitor().connectAnswer, ConnectNotAsked);
     EXPECT_EQ(t.host.events.back(), "decline withdrawn");
     EXPECT_TRUE(t.host.messages.empty());
 }
@@ -280,7 +280,7 @@ TEST(SendSettings, MissingDumpNeverPassesForVerification) {
 
 TEST(SendSettings, RefusesWhileTheEscIsNotReady) {
     Connected t;
-    t.link.monitor.escNotReady = true;
+    t.link.monitorState().escNotReady = true;
     size_t mark = t.channel.frames.size();
     EXPECT_EQ(SendSettings(t.link).outcome, FlowOutcome::NotReady);
     EXPECT_EQ(t.host.messages, std::vector<std::string>{"Please connect the ESC"});
@@ -309,15 +309,15 @@ TEST(SettingsFlows, EveryEndingRestoresThePortAndTheMonitorOnce) {
         {"read", false, [](Connected&) {}, FlowOutcome::Done},
         {"read, no port", false, [](Connected& t) { t.channel.refuseOpen = true; },
          FlowOutcome::NoPort},
-        {"read, not ready", false, [](Connected& t) { t.link.monitor.escNotReady = true; },
+        {"read, not ready", false, [](Connected& t) { t.link.monitorState().escNotReady = true; },
          FlowOutcome::NotReady},
         {"read, declined", false,
-         [](Connected& t) { t.link.monitor.connectAnswer = ConnectDeclined; },
+         [](Connected& t) { t.link.monitorState().connectAnswer = ConnectDeclined; },
          FlowOutcome::Declined},
         {"send", true, [](Connected&) {}, FlowOutcome::Done},
         {"send, no port", true, [](Connected& t) { t.channel.refuseOpen = true; },
          FlowOutcome::NoPort},
-        {"send, not ready", true, [](Connected& t) { t.link.monitor.escNotReady = true; },
+        {"send, not ready", true, [](Connected& t) { t.link.monitorState().escNotReady = true; },
          FlowOutcome::NotReady},
         {"send, value not offered", true,
          [](Connected& t) { t.link.settings.edited[1] = t.link.settings.optionCount[1] + 1; },

@@ -74,7 +74,7 @@ struct Flashing : SimLink {
 
 TEST(FirmwareUpdate, FlashesVerifiesAndWritesTheDefaultsBack) {
     Flashing t;
-    ASSERT_EQ(t.link.monitor.viewState, ViewState::Shown);
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     const sim::SpgFile image = t.AddImage("r-mod1 V30.spg", 12);
     t.AddImage("s-mod1 V30.spg", 3);  // not for an R ESC: not listed
     UpdateFirmware(t.context);
@@ -205,7 +205,7 @@ TEST(FirmwareUpdate, CancelAndNoEndWithoutSending) {
         t.host.defaultAnswer = false;
         const size_t mark = t.channel.frames.size();
         UpdateFirmware(t.context);
-        EXPECT_EQ(t.link.monitor.connectAnswer, ConnectNo);
+        EXPECT_EQ(t.link.monitor().connectAnswer, ConnectNo);
         EXPECT_EQ(t.channel.frames.size(), mark);
     }
 }
@@ -349,7 +349,7 @@ TEST(FirmwareUpdate, PortLostMidFlashSaysWhereTheEscStands) {
 
 TEST(FirmwareUpdate, NotReadyEscIsRefused) {
     Flashing t;
-    t.link.monitor.escNotReady = true;
+    t.link.monitorState().escNotReady = true;
     UpdateFirmware(t.context);
     EXPECT_TRUE(t.Shown("Please connect the ESC"));
 }
@@ -377,7 +377,7 @@ struct Card : Flashing {
 
 TEST(CardUpdate, LedFileOfEightLinesStoresTwoPages) {
     Card t(sim::CardKind::Led);
-    ASSERT_EQ(t.link.escMode, kModeCard);
+    ASSERT_EQ(t.link.monitor().attached, Attached::Card);
     const sim::PgdFile file = t.AddCardFile("LED KOMBA V12.pgd", 8);
     t.AddCardFile("LED other V12.pgd", 2);  // no KOMBA: not offered
     UpdateFirmware(t.context);
@@ -387,7 +387,7 @@ TEST(CardUpdate, LedFileOfEightLinesStoresTwoPages) {
     EXPECT_EQ(t.esc.CardData().size(), 128u);
     EXPECT_EQ(t.esc.CardPageStores(), (std::vector<size_t>{64, 128}));
     EXPECT_TRUE(t.Shown("OK: Download success"));
-    EXPECT_EQ(t.link.escMode, kModeNone);
+    EXPECT_EQ(t.link.monitor().attached, Attached::None);
     EXPECT_TRUE(t.host.timerRunning);
 }
 
@@ -457,12 +457,12 @@ TEST(CardUpdate, SuccessOnlyForDataTheCardConfirmed) {
             EXPECT_TRUE(t.ShownWith(c.trouble)) << c.name;
             EXPECT_TRUE(t.ShownWith(c.left)) << c.name;
             EXPECT_TRUE(t.ShownWith("Run the card update again")) << c.name;
-            EXPECT_EQ(t.link.escMode, kModeCard) << c.name;
+            EXPECT_EQ(t.link.monitor().attached, Attached::Card) << c.name;
             EXPECT_FALSE(t.host.timerRunning) << c.name;
         } else {
             EXPECT_TRUE(t.Shown("LED KOMBA V12.pgd written; the card does not confirm the data"))
                 << c.name;
-            EXPECT_EQ(t.link.escMode, kModeNone) << c.name;
+            EXPECT_EQ(t.link.monitor().attached, Attached::None) << c.name;
         }
     }
 }
@@ -492,7 +492,7 @@ TEST(FirmwareUpdate, EveryEndingRestoresThePortAndTheMonitorOnce) {
     };
     const Case cases[] = {
         {"no port", [](Flashing& t) { t.channel.refuseOpen = true; }, "", {}},
-        {"not ready", [](Flashing& t) { t.link.monitor.escNotReady = true; },
+        {"not ready", [](Flashing& t) { t.link.monitorState().escNotReady = true; },
          "Please connect the ESC", {}},
         {"chooser cancelled", [](Flashing& t) { t.host.chooserCancels = true; }, "", {}},
         {"not an image",

@@ -52,7 +52,7 @@ TEST(WindowFlows, ConnectsAndIdentifiesTheEsc) {
 
     CZT_KombaDlg& dlg = *s.dlg;
     EXPECT_TRUE(dlg.EscPresent());
-    EXPECT_EQ(dlg.Link().monitor.viewState, ViewState::Shown);
+    EXPECT_EQ(dlg.Link().monitor().viewState, ViewState::Shown);
     EXPECT_EQ(dlg.Link().settings.versionText, "V4.1-0");
     EXPECT_EQ(dlg.Link().settings.profile, 1);
     EXPECT_EQ(dlg.Link().settings.optionCount[kBrakeStrength], 12);
@@ -401,7 +401,7 @@ TEST(WindowFlows, LostEscDropsTheView) {
         s.Button(ItemButtonId(kDragBrake));
         if (c.unplug) s.sim->Stop();
 
-        const MonitorState& m = s.dlg->Link().monitor;
+        const MonitorState& m = s.dlg->Link().monitor();
         int missed = 0;
         for (int tick = 0; tick < 40 && m.viewState != ViewState::Hidden; ++tick) {
             s.dlg->Tick();

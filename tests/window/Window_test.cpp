@@ -286,7 +286,7 @@ TEST(WindowEsc, PanelShowsTheSimulatorsValues) {
         CDlgscrollable& panel = *dlg.Panel();
         ASSERT_FALSE(panel.isHidden());
         EXPECT_TRUE(dlg.EscPresent());
-        EXPECT_EQ(dlg.Link().monitor.viewState, ViewState::Shown);
+        EXPECT_EQ(dlg.Link().monitor().viewState, ViewState::Shown);
         EXPECT_FALSE(dlg.Button(kCloseButton)->isHidden());
         for (int id = kHomeButton; id <= kFirmwareButton; ++id) {
             EXPECT_FALSE(dlg.Button(id)->isHidden()) << id;
