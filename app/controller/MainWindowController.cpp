@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/controller/ButtonPictures.h"
+#include "app/controller/WindowControlTable.h"
 #include "firmware/flows/FirmwareUpdate.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
@@ -41,7 +42,7 @@ void MainWindowController::Initialise(bool large) {
     surface_.PlaceControl(kSettingsPanelId, SettingsPanelRect(large_, width_, height_));
     surface_.ShowControl(kSettingsPanelId, false);
     Rect team;
-    ControlRect(kPicture1054, large_, width_, height_, style_, team);
+    ControlRect(kTeamPanelFramePicture, large_, width_, height_, style_, team);
     surface_.PlaceControl(kTeamPanelId, team);
     surface_.ShowControl(kTeamPanelId, false);
 }
@@ -82,14 +83,12 @@ void MainWindowController::HideItemGroup() {
     surface_.ShowControl(kTeamList, false);
     surface_.ShowControl(kTeamPanelId, false);
     for (int id : kItemViewPictures) surface_.ShowControl(id, false);
-    surface_.ShowControl(kPicture1042, false);
+    surface_.ShowControl(kHomePicture, false);
     surface_.ShowControl(kCustomButton, false);
     surface_.ShowControl(kCustomList, false);
     if (!Connected()) {
         surface_.ShowControl(kSettingsPanelId, false);
-        for (int id = kHomeButton; id <= kDisplayStyleButton; ++id) {
-            surface_.ShowControl(id, false);
-        }
+        for (int id : LeftMenuIds()) surface_.ShowControl(id, false);
         HideUpdateGroup();
     }
 }
@@ -220,7 +219,7 @@ void MainWindowController::Home() {
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, false);
     surface_.ShowControl(kCheckFirmwareUpdateButton, false);
-    surface_.ShowControl(kPicture1042, true);
+    surface_.ShowControl(kHomePicture, true);
     HideItemGroup();
     HideTeamGroup();
     surface_.Redraw();
@@ -237,7 +236,7 @@ void MainWindowController::Setup() {
     surface_.ShowControl(kCustomButton, false);
     surface_.ShowControl(kCustomList, false);
     for (int id : kItemViewPictures) surface_.ShowControl(id, false);
-    surface_.ShowControl(kPicture1042, false);
+    surface_.ShowControl(kHomePicture, false);
     surface_.ShowControl(kDisplayStyleButton, false);
     ApplyAvailability();
     surface_.Redraw();
@@ -553,7 +552,7 @@ PaintPlan MainWindowController::BuildPaintPlan() {
             plan.connectionPicture = 387;
             plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
         }
-        plan.picture1089Rect = PaintedPicture1089Rect(large_, width_, height_);
+        plan.settingsFrameRect = PaintedSettingsFrameRect(large_, width_, height_);
         s.rotationText = RotationText(s.rotation);
         plan.panelRows = true;
     }

@@ -38,7 +38,7 @@ struct PaintPlan {
     bool connected = false;
     int connectionPicture = 0;
     Rect connectionRect;
-    Rect picture1089Rect;  // placed by a connected paint
+    Rect settingsFrameRect;  // the settings frame picture, placed by a connected paint
     bool panelRows = false;  // write the value rows of all items
 
     int item = 0;  // 0: no item view

@@ -29,7 +29,7 @@ constexpr int kSmallHeight = 600;
 int ItemButtonId(int item);
 int ItemOfButton(int id);
 
-// The rectangle of control `id` in a layout; false for ids the layout table does not
+// The rectangle of control `id` in a layout; false for ids the control table does not
 // place. `style` is the display style (1 dial, 2 bar).
 bool ControlRect(int id, bool large, int width, int height, int style, Rect& out);
 // Every id ControlRect places, in a fixed order.
@@ -41,8 +41,8 @@ Rect SettingsPanelRect(bool large, int width, int height);
 Rect TeamPanelRect(bool large, int width, int height);
 // The connection status picture painted at the bottom left.
 Rect ConnectionStatusRect(bool large, int width, int height);
-// Picture 1089 as the painting of a connected window places it.
-Rect PaintedPicture1089Rect(bool large, int width, int height);
+// The settings frame picture as the painting of a connected window places it.
+Rect PaintedSettingsFrameRect(bool large, int width, int height);
 // Filled length of the progress bar for a percent.
 int ProgressFill(int percent, bool large);
 

@@ -154,7 +154,7 @@ TEST(Paint, ConnectedWindowWithAnItem) {
     PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_TRUE(plan.connected);
     EXPECT_EQ(plan.splashPicture, 0);
-    EXPECT_EQ(plan.picture1089Rect, (Rect{610, 32, 190, 530}));
+    EXPECT_EQ(plan.settingsFrameRect, (Rect{610, 32, 190, 530}));
     EXPECT_EQ(s.rotationText, "CCW");
     EXPECT_TRUE(plan.panelRows);
     EXPECT_EQ(plan.item, 2);

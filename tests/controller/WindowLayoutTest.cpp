@@ -97,8 +97,8 @@ TEST(Panels, PlacedForEachLayout) {
     EXPECT_EQ(TeamPanelRect(false, 800, 600), (Rect{408, 42, 192, 500}));
     EXPECT_EQ(ConnectionStatusRect(true, 1024, 768), (Rect{0, 618, 232, 136}));
     EXPECT_EQ(ConnectionStatusRect(false, 800, 600), (Rect{0, 482, 182, 106}));
-    EXPECT_EQ(PaintedPicture1089Rect(true, 1024, 768), (Rect{788, 100, 246, 560}));
-    EXPECT_EQ(PaintedPicture1089Rect(false, 800, 600), (Rect{610, 32, 190, 530}));
+    EXPECT_EQ(PaintedSettingsFrameRect(true, 1024, 768), (Rect{788, 100, 246, 560}));
+    EXPECT_EQ(PaintedSettingsFrameRect(false, 800, 600), (Rect{610, 32, 190, 530}));
 }
 
 TEST(ProgressFill, ScalesWithTheLayoutAndStaysInTheBar) {
