@@ -230,7 +230,7 @@ void CZT_KombaDlg::Redraw() {
         SetPicture(kItemBackgroundPicture, plan_.itemBackground);
         SetPicture(kItemCaptionPicture, plan_.captionPicture);
         SetPicture(kStylePicture, plan_.stylePicture);
-        if (plan_.style == 1) SetPicture(kDialPicture, plan_.knobPicture);
+        if (plan_.style == DisplayStyle::Dial) SetPicture(kDialPicture, plan_.knobPicture);
     }
     // The window's own painting changes only with the connection and the splash;
     // everything else on it redraws itself.

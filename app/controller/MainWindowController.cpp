@@ -98,7 +98,7 @@ void MainWindowController::ShowItemView() {
     surface_.ShowControl(kItemDialFramePicture, true);
     surface_.ShowControl(kItemCaptionPicture, true);
     surface_.ShowControl(kItemBackgroundPicture, true);
-    surface_.ShowControl(kDialPicture, style_ == 1);
+    surface_.ShowControl(kDialPicture, style_ == DisplayStyle::Dial);
 }
 
 // ---- layout --------------------------------------------------------------------
@@ -258,11 +258,11 @@ void MainWindowController::SwitchStyle() {
     surface_.PlayClick();
     const bool listShown = surface_.ControlShown(kCustomList);
     if (listShown) surface_.ShowControl(kCustomList, false);
-    if (style_ == 1) {
-        style_ = 2;
+    if (style_ == DisplayStyle::Dial) {
+        style_ = DisplayStyle::Bar;
         surface_.ShowControl(kDialPicture, false);
     } else {
-        style_ = 1;
+        style_ = DisplayStyle::Dial;
         if (selectedItem_ != 0) surface_.ShowControl(kDialPicture, true);
     }
     PlaceStyleControls();
@@ -274,7 +274,7 @@ void MainWindowController::Custom() {
     const int item = selectedItem_;
     if (!ValidItem(item)) return;
     surface_.ShowControl(kStylePicture, true);
-    if (style_ == 1) surface_.SetPicture(kDialPicture, KnobPicture(-1));
+    if (style_ == DisplayStyle::Dial) surface_.SetPicture(kDialPicture, KnobPicture(-1));
     const ParameterInfo* info = FindParameter(item);
     // Only an item whose list really ends with the custom entry can take it: any
     // other count has no such option to write.
@@ -362,8 +362,8 @@ void MainWindowController::ApplyAvailability() {
     surface_.ShowControl(kRotationButton, Connected() && s.rotationOptionCount > 2);
     const bool drift = Connected() && s.profile == kProfileDrift;
     surface_.ShowControl(kDriftBarPicture, drift);
-    surface_.ShowControl(kDriftOnPicture, drift && driftState_ == 1);
-    surface_.ShowControl(kDriftOffPicture, drift && driftState_ == 2);
+    surface_.ShowControl(kDriftOnPicture, drift && driftState_ == DriftSoundState::On);
+    surface_.ShowControl(kDriftOffPicture, drift && driftState_ == DriftSoundState::Off);
 }
 
 void MainWindowController::OnConnectionChanged() {
@@ -396,9 +396,9 @@ bool MainWindowController::PressDrift(int x, int y) {
     const int cx = width_ / 2;
     if (y < height_ - 52 || y >= height_ - 12) return false;
     if (x >= cx - 162 && x < cx - 92) {
-        if (driftState_ != 2) return true;
+        if (driftState_ != DriftSoundState::Off) return true;
         surface_.PlayClick();
-        driftState_ = 1;
+        driftState_ = DriftSoundState::On;
         if (!driftMediaCreated_) {
             driftMediaCreated_ = true;
             surface_.StartDriftSound();
@@ -410,9 +410,9 @@ bool MainWindowController::PressDrift(int x, int y) {
         return true;
     }
     if (x >= cx + 100 && x < cx + 170) {
-        if (driftState_ != 1) return true;
+        if (driftState_ != DriftSoundState::On) return true;
         surface_.PlayClick();
-        driftState_ = 2;
+        driftState_ = DriftSoundState::Off;
         // Switched off means silent: the track waits, paused, for the next switch-on.
         surface_.PauseDriftSound();
         ApplyAvailability();
@@ -438,9 +438,9 @@ bool MainWindowController::PressItem(int x, int y) {
     const int n = Count(item);
     const int stored = link_.settings.dialPosition[At(item)];
     int position = -1;
-    if (style_ == 1 && InDialPressArea(x, y, width_, height_)) {
+    if (style_ == DisplayStyle::Dial && InDialPressArea(x, y, width_, height_)) {
         position = DialPositionForAngle(knobAngle_, n, item, stored);
-    } else if (style_ == 2 && InBarPressArea(x, y, width_, height_)) {
+    } else if (style_ == DisplayStyle::Bar && InBarPressArea(x, y, width_, height_)) {
         position = BarPositionAt(x, width_, n, item, true);
         // Between the press area's edge and the first band the bar keeps its place.
         if (position < 0) position = stored;
@@ -499,7 +499,7 @@ void MainWindowController::OnDrag(int x, int y, int clientWidth, int clientHeigh
     const double angle = DialAngle(x, y, c.x, c.y);
     knobAngle_ = static_cast<float>(angle);
     int position = dialPosition_;
-    if (style_ == 1) {
+    if (style_ == DisplayStyle::Dial) {
         position = DialPositionForAngle(angle, n, item, dialPosition_);
     } else if (InBarDragArea(x, y, width_, height_)) {
         const int p = BarPositionAt(x, width_, n, item, false);
@@ -567,11 +567,11 @@ PaintPlan MainWindowController::BuildPaintPlan() {
     }
     const bool p6 = s.profile == kProfileStock1;
     plan.item = item;
-    plan.itemBackground = style_ == 1 ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
+    plan.itemBackground = style_ == DisplayStyle::Dial ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
     plan.captionPicture = ItemCaptionPicture(item);
-    plan.stylePicture = style_ == 1 ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
+    plan.stylePicture = style_ == DisplayStyle::Dial ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
     plan.dialPosition = s.IsCustom(item) ? -1 : s.dialPosition[i];
-    if (style_ == 1) {
+    if (style_ == DisplayStyle::Dial) {
         plan.knobPicture = KnobPicture(plan.dialPosition);
     } else {
         plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);

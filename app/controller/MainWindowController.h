@@ -19,6 +19,9 @@ struct FirmwareContext;
 
 enum class Page { None, Home, Setup, Team, OnlineUpdate };
 
+// The drift sound switch; off until its on end is pressed.
+enum class DriftSoundState { On = 1, Off = 2 };
+
 // How the progress bar stands: a firmware transfer reports its percentage
 // (Transfer); only Transfer and Shown paint the bar, Hidden is the resting mode.
 enum class ProgressMode { Transfer = 0, Shown = 1, NotShown = 2, Hidden = 3 };
@@ -45,10 +48,10 @@ struct PaintPlan {
     int itemBackground = 0;
     int captionPicture = 0;
     int stylePicture = 0;
-    int style = 1;
+    DisplayStyle style = DisplayStyle::Dial;
     int dialPosition = 0;   // as painted (-1 for a custom value)
-    int knobPicture = 0;    // style 1
-    std::array<ChevronSlot, 10> chevrons{};  // style 2
+    int knobPicture = 0;    // dial style
+    std::array<ChevronSlot, 10> chevrons{};  // bar style
     std::string valueText;
     bool customEditorShown = false;
 };
@@ -95,13 +98,13 @@ public:
 
     Page page() const { return page_; }
     int selectedItem() const { return selectedItem_; }
-    int displayStyle() const { return style_; }
+    DisplayStyle displayStyle() const { return style_; }
     float knobAngle() const { return knobAngle_; }
     int dialPosition() const { return dialPosition_; }
     int previousDialPosition() const { return previousDialPosition_; }
     int currentValue() const { return currentValue_; }
     bool dragging() const { return dragging_; }
-    int driftSoundState() const { return driftState_; }  // 1 on, 2 off
+    DriftSoundState driftSoundState() const { return driftState_; }
     bool driftMediaCreated() const { return driftMediaCreated_; }
     bool large() const { return large_; }
     int width() const { return width_; }
@@ -145,14 +148,14 @@ private:
 
     Page page_ = Page::None;
     int selectedItem_ = 0;
-    int style_ = 1;
+    DisplayStyle style_ = DisplayStyle::Dial;
     float knobAngle_ = 0.0f;
     int dialPosition_ = 0;
     int previousDialPosition_ = 0;
     int currentValue_ = 0;
     bool dragging_ = false;
     bool captured_ = false;
-    int driftState_ = 2;
+    DriftSoundState driftState_ = DriftSoundState::Off;
     bool driftMediaCreated_ = false;
     bool large_ = false;
     int width_ = kSmallWidth;

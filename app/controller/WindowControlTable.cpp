@@ -33,7 +33,7 @@ Rect MenuPlace(const WindowControl& c, const LayoutFrame& f) {
     return f.large ? Rect{0, 56 + 60 * i, 230, 48} : Rect{0, 44 + 48 * i, 180, 40};
 }
 
-bool Bar(const LayoutFrame& f) { return f.style == 2; }
+bool Bar(const LayoutFrame& f) { return f.style == DisplayStyle::Bar; }
 
 WindowControl Row(int id, ControlKind kind, int layer, PlaceFunction place) {
     WindowControl c;

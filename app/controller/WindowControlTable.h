@@ -17,7 +17,7 @@ struct LayoutFrame {
     bool large = false;
     int width = 0;
     int height = 0;
-    int style = 1;  // display style: 1 dial, 2 bar
+    DisplayStyle style = DisplayStyle::Dial;
 };
 
 struct WindowControl;

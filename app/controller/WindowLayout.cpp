@@ -17,7 +17,7 @@ int ItemOfButton(int id) {
     return c != nullptr ? c->item : 0;
 }
 
-bool ControlRect(int id, bool large, int w, int h, int style, Rect& out) {
+bool ControlRect(int id, bool large, int w, int h, DisplayStyle style, Rect& out) {
     const WindowControl* c = FindWindowControl(id);
     if (c == nullptr || c->place == nullptr) return false;
     out = c->place(*c, LayoutFrame{large, w, h, style});

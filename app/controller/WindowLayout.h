@@ -16,6 +16,10 @@ struct Rect {
     bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
+// How an item's value is shown: a dial with a knob or a bar of chevrons. The numbers
+// are those the window has always used for the two styles.
+enum class DisplayStyle { Dial = 1, Bar = 2 };
+
 // Controls that are panels rather than numbered dialog controls.
 constexpr int kSettingsPanelId = 2001;
 constexpr int kTeamPanelId = 2002;
@@ -30,8 +34,8 @@ int ItemButtonId(int item);
 int ItemOfButton(int id);
 
 // The rectangle of control `id` in a layout; false for ids the control table does not
-// place. `style` is the display style (1 dial, 2 bar).
-bool ControlRect(int id, bool large, int width, int height, int style, Rect& out);
+// place. The display style moves the item view's caption, plate and frame.
+bool ControlRect(int id, bool large, int width, int height, DisplayStyle style, Rect& out);
 // Every id ControlRect places, in a fixed order.
 const std::vector<int>& LayoutControlIds();
 

@@ -21,8 +21,8 @@ TEST(Controller, InitialisePlacesEveryControlAndLoadsPictures) {
     EXPECT_EQ(t.surface.pictures.at(1001), std::make_pair(567, 567));
     EXPECT_EQ(t.surface.pictures.at(1016), std::make_pair(1113, 1114));
     EXPECT_EQ(t.surface.pictures.at(1003), std::make_pair(271, 272));
-    EXPECT_EQ(t.controller.displayStyle(), 1);
-    EXPECT_EQ(t.controller.driftSoundState(), 2);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Dial);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::Off);
     EXPECT_EQ(t.controller.progressMode(), ProgressMode::Hidden);
 }
 
@@ -89,13 +89,13 @@ TEST(Controller, DisplayStyleSwitchesAndMovesTheItemPictures) {
     t.surface.ShowControl(kCustomList, true);
     t.surface.calls.clear();
     t.controller.OnButton(kDisplayStyleButton);
-    EXPECT_EQ(t.controller.displayStyle(), 2);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Bar);
     EXPECT_FALSE(t.surface.ControlShown(kDialPicture));
     EXPECT_TRUE(t.surface.ControlShown(kCustomList));  // hidden during the change only
     EXPECT_EQ(t.surface.placed.at(1041), (Rect{290, 158, 216, 78}));
     EXPECT_EQ(t.surface.placed.at(1039), (Rect{174, 392, 448, 60}));
     t.controller.OnButton(kDisplayStyleButton);
-    EXPECT_EQ(t.controller.displayStyle(), 1);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Dial);
     EXPECT_TRUE(t.surface.ControlShown(kDialPicture));
     EXPECT_EQ(t.surface.placed.at(1041), (Rect{290, 244, 216, 78}));
     EXPECT_EQ(t.surface.Count("click"), 2);
@@ -225,7 +225,7 @@ TEST(Controller, LayoutSwitchKeepsTheState) {
     EXPECT_EQ(t.surface.placed.at(kTeamPanelId), (Rect{520, 48, 248, 658}));
     EXPECT_EQ(t.surface.placed.at(1041), (Rect{402, 242, 216, 78}));  // still the bar style
     EXPECT_EQ(t.controller.selectedItem(), 9);
-    EXPECT_EQ(t.controller.displayStyle(), 2);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Bar);
     EXPECT_EQ(t.link.settings.edited[9], 4);
     t.link.settings.profile = 6;
     t.controller.OnButton(kLayoutButton);
