@@ -20,6 +20,19 @@ bool ValidItem(int item) { return item >= 1 && item <= kParameterCount; }
 
 size_t At(int item) { return static_cast<size_t>(item); }
 
+// An item's dial position and value go together: a set dial position decides the
+// value, and a cleared one (0) is taken from the value. These give what the item
+// shows either way without changing the record.
+int ShownDial(const EscSettings& s, int item, int count) {
+    const int dial = s.dialPosition[At(item)];
+    return dial != 0 ? dial : OptionToDial(s.edited[At(item)], count);
+}
+
+int ShownValue(const EscSettings& s, int item, int count) {
+    const int dial = s.dialPosition[At(item)];
+    return dial != 0 ? DialToOption(dial, count) : s.edited[At(item)];
+}
+
 // Items whose CUSTOM press turns the value into the custom option.
 bool TakesCustomValue(int item) {
     switch (item) {
@@ -134,7 +147,7 @@ void MainWindowController::PlacePanels() {
 }
 
 void MainWindowController::SwitchLayout() {
-    surface_.Redraw();
+    Repaint();
     surface_.ReleaseButtonPictures();
     large_ = !large_;
     width_ = large_ ? kLargeWidth : kSmallWidth;
@@ -143,7 +156,38 @@ void MainWindowController::SwitchLayout() {
     PlaceAllControls();
     LoadButtonPictures();
     PlacePanels();
+    Repaint();
+}
+
+// ---- repainting ----------------------------------------------------------------
+
+void MainWindowController::Repaint() {
+    // What changed since the last repaint is brought in line before the window asks
+    // for its plan: a window without an ESC has no page and no selected item, the
+    // rotation row follows the rotation, and a set dial position decides the value.
+    const ViewState view = link_.monitor.viewState;
+    if (view == ViewState::Hidden) {
+        page_ = Page::None;
+        selectedItem_ = 0;
+    } else if (view == ViewState::Shown) {
+        settings().rotationText = RotationText(settings().rotation);
+    }
+    const int item = selectedItem_;
+    if (ValidItem(item) && settings().dialPosition[At(item)] != 0) {
+        settings().edited[At(item)] = ShownValue(settings(), item, Count(item));
+    }
     surface_.Redraw();
+}
+
+void MainWindowController::AlignSelectedItem() {
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return;
+    EscSettings& s = settings();
+    const int n = Count(item);
+    const int value = ShownValue(s, item, n);
+    const int dial = ShownDial(s, item, n);
+    s.edited[At(item)] = value;
+    s.dialPosition[At(item)] = dial;
 }
 
 // ---- buttons -------------------------------------------------------------------
@@ -166,25 +210,25 @@ bool MainWindowController::OnButton(int id) {
             surface_.PlayClick();
             SendSettings(link_);
             surface_.RefreshPanel();
-            surface_.Redraw();
+            Repaint();
             return true;
         case kReadButton:
             surface_.PlayClick();
             ReadSettings(link_);
             surface_.RefreshPanel();
-            surface_.Redraw();
+            Repaint();
             return true;
         case kDefaultButton:
             surface_.PlayClick();
             settings().AdoptDefaults();
             surface_.RefreshPanel();
-            surface_.Redraw();
+            Repaint();
             return true;
         case kRotationButton:
             surface_.PlayClick();
             settings().ToggleRotation();
             surface_.RefreshPanel();
-            surface_.Redraw();
+            Repaint();
             return true;
         case kFirmwareButton:
             surface_.PlayClick();
@@ -195,7 +239,7 @@ bool MainWindowController::OnButton(int id) {
                 firmwareUpdated_ = true;
                 if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
             }
-            surface_.Redraw();
+            Repaint();
             return true;
         case kTeamSettingButton:
             surface_.PlayClick();
@@ -222,7 +266,7 @@ void MainWindowController::Home() {
     surface_.ShowControl(kHomePicture, true);
     HideItemGroup();
     HideTeamGroup();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::Setup() {
@@ -239,7 +283,7 @@ void MainWindowController::Setup() {
     surface_.ShowControl(kHomePicture, false);
     surface_.ShowControl(kDisplayStyleButton, false);
     ApplyAvailability();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::SelectItem(int item) {
@@ -247,11 +291,12 @@ void MainWindowController::SelectItem(int item) {
     surface_.PlayClick();
     page_ = Page::None;
     selectedItem_ = item;
+    AlignSelectedItem();
     HideItemGroup();
     HideTeamGroup();
     ShowItemView();
     surface_.ShowControl(kDisplayStyleButton, true);
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::SwitchStyle() {
@@ -267,7 +312,7 @@ void MainWindowController::SwitchStyle() {
     }
     PlaceStyleControls();
     if (listShown) surface_.ShowControl(kCustomList, true);
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::Custom() {
@@ -288,7 +333,7 @@ void MainWindowController::Custom() {
         ShowCustomEditorIfOffered();
         surface_.RefreshPanel();
     }
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::ShowCustomEditorIfOffered() {
@@ -311,7 +356,7 @@ void MainWindowController::OnCustomListChoice(const std::string& text) {
     if (!settings().ApplyCustomText(item, text)) return;
     settings().unsaved = true;
     surface_.RefreshPanel();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::TeamDriver(int driver) {
@@ -323,7 +368,7 @@ void MainWindowController::TeamDriver(int driver) {
     surface_.ShowControl(kTeamList, true);
     surface_.ShowControl(kTeamPanelId, true);
     surface_.ShowControl(kReadTeamSetupButton, true);
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::ReadTeamSetup() {
@@ -335,7 +380,7 @@ void MainWindowController::ReadTeamSetup() {
         settings().changed[At(item)] = true;
     }
     surface_.RefreshPanel();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::OnlineUpdate() {
@@ -346,7 +391,7 @@ void MainWindowController::OnlineUpdate() {
     surface_.ShowControl(kCheckFirmwareUpdateButton, true);
     HideItemGroup();
     HideTeamGroup();
-    surface_.Redraw();
+    Repaint();
 }
 
 // ---- availability and connection -----------------------------------------------
@@ -364,6 +409,8 @@ void MainWindowController::ApplyAvailability() {
     surface_.ShowControl(kDriftBarPicture, drift);
     surface_.ShowControl(kDriftOnPicture, drift && driftState_ == DriftSoundState::On);
     surface_.ShowControl(kDriftOffPicture, drift && driftState_ == DriftSoundState::Off);
+    // New option counts move the selected item's value under its dial.
+    AlignSelectedItem();
 }
 
 void MainWindowController::OnConnectionChanged() {
@@ -377,7 +424,7 @@ void MainWindowController::OnConnectionChanged() {
         selectedItem_ = 0;
     }
     ApplyAvailability();
-    surface_.Redraw();
+    Repaint();
 }
 
 bool MainWindowController::OnKey(char key) {
@@ -406,7 +453,7 @@ bool MainWindowController::PressDrift(int x, int y) {
             surface_.ResumeDriftSound();
         }
         ApplyAvailability();
-        surface_.Redraw();
+        Repaint();
         return true;
     }
     if (x >= cx + 100 && x < cx + 170) {
@@ -416,7 +463,7 @@ bool MainWindowController::PressDrift(int x, int y) {
         // Switched off means silent: the track waits, paused, for the next switch-on.
         surface_.PauseDriftSound();
         ApplyAvailability();
-        surface_.Redraw();
+        Repaint();
         return true;
     }
     return false;
@@ -431,12 +478,13 @@ bool MainWindowController::PressItem(int x, int y) {
         if (next != item) {
             surface_.PlayClick();
             selectedItem_ = next;
-            surface_.Redraw();
+            AlignSelectedItem();
+            Repaint();
         }
         return true;
     }
     const int n = Count(item);
-    const int stored = link_.settings.dialPosition[At(item)];
+    const int stored = ShownDial(link_.settings, item, n);
     int position = -1;
     if (style_ == DisplayStyle::Dial && InDialPressArea(x, y, width_, height_)) {
         position = DialPositionForAngle(knobAngle_, n, item, stored);
@@ -471,7 +519,7 @@ void MainWindowController::AfterPositionChange(bool customEditorAlways) {
         }
     }
     surface_.RefreshPanel();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::StoreValue() {
@@ -525,7 +573,7 @@ void MainWindowController::OnRelease() {
 
 // ---- painting ------------------------------------------------------------------
 
-PaintPlan MainWindowController::BuildPaintPlan() {
+PaintPlan MainWindowController::BuildPaintPlan() const {
     PaintPlan plan;
     plan.backgroundBitmap = backgroundBitmap();
     plan.style = style_;
@@ -541,11 +589,9 @@ PaintPlan MainWindowController::BuildPaintPlan() {
     const ViewState view = link_.monitor.viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
-        page_ = Page::None;
-        selectedItem_ = 0;
         return plan;
     }
-    EscSettings& s = settings();
+    const EscSettings& s = link_.settings;
     if (view == ViewState::Shown) {
         plan.connected = true;
         if (link_.escPresent) {
@@ -553,30 +599,24 @@ PaintPlan MainWindowController::BuildPaintPlan() {
             plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
         }
         plan.settingsFrameRect = PaintedSettingsFrameRect(large_, width_, height_);
-        s.rotationText = RotationText(s.rotation);
         plan.panelRows = true;
     }
     const int item = selectedItem_;
     if (!ValidItem(item)) return plan;
-    const size_t i = At(item);
     const int n = Count(item);
-    if (s.dialPosition[i] != 0) {
-        s.edited[i] = DialToOption(s.dialPosition[i], n);
-    } else {
-        s.dialPosition[i] = OptionToDial(s.edited[i], n);
-    }
     const bool p6 = s.profile == kProfileStock1;
+    const bool dial = style_ == DisplayStyle::Dial;
     plan.item = item;
-    plan.itemBackground = style_ == DisplayStyle::Dial ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
+    plan.itemBackground = dial ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
     plan.captionPicture = ItemCaptionPicture(item);
-    plan.stylePicture = style_ == DisplayStyle::Dial ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
-    plan.dialPosition = s.IsCustom(item) ? -1 : s.dialPosition[i];
-    if (style_ == DisplayStyle::Dial) {
+    plan.stylePicture = dial ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
+    plan.dialPosition = s.IsCustom(item) ? -1 : ShownDial(s, item, n);
+    if (dial) {
         plan.knobPicture = KnobPicture(plan.dialPosition);
     } else {
         plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);
     }
-    plan.valueText = ValueText(item, s.edited[i], s);
+    plan.valueText = ValueText(item, ShownValue(s, item, n), s);
     plan.customEditorShown = s.IsCustom(item);
     return plan;
 }

@@ -92,9 +92,8 @@ public:
     // Reload every button's pictures (layout or firmware profile changed).
     void LoadButtonPictures();
 
-    // Paint: clears page and selection while not connected, brings the selected
-    // item's value and dial position in line, and says what to draw.
-    PaintPlan BuildPaintPlan();
+    // What a paint draws, read from the state; building a plan changes nothing.
+    PaintPlan BuildPaintPlan() const;
 
     Page page() const { return page_; }
     int selectedItem() const { return selectedItem_; }
@@ -116,6 +115,10 @@ public:
 
 private:
     EscSettings& settings() { return link_.settings; }
+    // Brings the state in line with what changed, then asks the window to repaint.
+    void Repaint();
+    // The selected item's value and dial position agree from its selection on.
+    void AlignSelectedItem();
     bool Connected() const { return link_.monitor.viewState != ViewState::Hidden; }
     int Count(int item) const;
 

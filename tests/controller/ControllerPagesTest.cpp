@@ -209,7 +209,10 @@ TEST(Controller, LayoutSwitchKeepsTheState) {
     t.Counts(10);
     t.Select(9);
     t.controller.OnButton(kDisplayStyleButton);
+    // A value written on its own clears the item's dial position, as every writer of
+    // the settings record does; a set dial position would decide the value instead.
     t.link.settings.edited[9] = 4;
+    t.link.settings.dialPosition[9] = 0;
     t.surface.calls.clear();
     t.controller.OnButton(kLayoutButton);
     EXPECT_TRUE(t.controller.large());
