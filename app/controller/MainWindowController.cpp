@@ -156,7 +156,6 @@ void MainWindowController::SwitchLayout() {
     PlaceAllControls();
     LoadButtonPictures();
     PlacePanels();
-    Repaint();
 }
 
 // ---- repainting ----------------------------------------------------------------
@@ -192,73 +191,77 @@ void MainWindowController::AlignSelectedItem() {
 
 // ---- buttons -------------------------------------------------------------------
 
+namespace {
+
+// The steps around a button's own action, in this order: the click sound first, then
+// the action, then the settings panel's rows, then the repaint.
+enum ButtonStep { kClick = 1, kRefreshPanel = 2, kRepaintAfter = 4 };
+
+}  // namespace
+
 bool MainWindowController::OnButton(int id) {
     const int item = ItemOfButton(id);
     if (item != 0) {
         SelectItem(item);
         return true;
     }
-    switch (id) {
-        case kCloseButton:
-            surface_.PlayClick();
-            surface_.CloseWindow();
-            return true;
-        case kLayoutButton: SwitchLayout(); return true;
-        case kHomeButton: Home(); return true;
-        case kSetupButton: Setup(); return true;
-        case kSendButton:
-            surface_.PlayClick();
-            SendSettings(link_);
-            surface_.RefreshPanel();
-            Repaint();
-            return true;
-        case kReadButton:
-            surface_.PlayClick();
-            ReadSettings(link_);
-            surface_.RefreshPanel();
-            Repaint();
-            return true;
-        case kDefaultButton:
-            surface_.PlayClick();
-            settings().AdoptDefaults();
-            surface_.RefreshPanel();
-            Repaint();
-            return true;
-        case kRotationButton:
-            surface_.PlayClick();
-            settings().ToggleRotation();
-            surface_.RefreshPanel();
-            Repaint();
-            return true;
-        case kFirmwareButton:
-            surface_.PlayClick();
-            if (firmware_ != nullptr) {
-                UpdateFirmware(*firmware_);
-                // From the end of a firmware update on, a connected ESC's menu has
-                // TEAM SETTING as well.
-                firmwareUpdated_ = true;
-                if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
-            }
-            Repaint();
-            return true;
-        case kTeamSettingButton:
-            surface_.PlayClick();
-            surface_.Message("Coming soon", "Team Setting");
-            return true;
-        case kDisplayStyleButton: SwitchStyle(); return true;
-        case kCustomButton: Custom(); return true;
-        case kReadTeamSetupButton: ReadTeamSetup(); return true;
-        case kOnlineUpdateButton: OnlineUpdate(); return true;
-        case kTeamDriver0: TeamDriver(0); return true;
-        case kTeamDriver1: TeamDriver(1); return true;
-        case kTeamDriver2: TeamDriver(2); return true;
-        case kTeamDriver3: TeamDriver(3); return true;
-        default: return false;
+    using Action = void (*)(MainWindowController&);
+    struct Handler {
+        int id;
+        int steps;
+        Action action;
+    };
+    // CUSTOM and the team setup's Read Setting decide for themselves whether they
+    // click and repaint; the update checks are the window's.
+    static const Handler kHandlers[] = {
+        {kCloseButton, kClick, [](MainWindowController& c) { c.surface_.CloseWindow(); }},
+        {kLayoutButton, kRepaintAfter, [](MainWindowController& c) { c.SwitchLayout(); }},
+        {kHomeButton, kClick | kRepaintAfter, [](MainWindowController& c) { c.Home(); }},
+        {kSetupButton, kClick | kRepaintAfter, [](MainWindowController& c) { c.Setup(); }},
+        {kSendButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { SendSettings(c.link_); }},
+        {kReadButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { ReadSettings(c.link_); }},
+        {kDefaultButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { c.settings().AdoptDefaults(); }},
+        {kRotationButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { c.settings().ToggleRotation(); }},
+        {kFirmwareButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.RunFirmwareUpdate(); }},
+        {kTeamSettingButton, kClick,
+         [](MainWindowController& c) { c.surface_.Message("Coming soon", "Team Setting"); }},
+        {kDisplayStyleButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.SwitchStyle(); }},
+        {kCustomButton, 0, [](MainWindowController& c) { c.Custom(); }},
+        {kReadTeamSetupButton, 0, [](MainWindowController& c) { c.ReadTeamSetup(); }},
+        {kOnlineUpdateButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.OnlineUpdate(); }},
+        {kTeamDriver0, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(0); }},
+        {kTeamDriver1, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(1); }},
+        {kTeamDriver2, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(2); }},
+        {kTeamDriver3, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(3); }},
+    };
+    for (const Handler& h : kHandlers) {
+        if (h.id != id) continue;
+        if ((h.steps & kClick) != 0) surface_.PlayClick();
+        h.action(*this);
+        if ((h.steps & kRefreshPanel) != 0) surface_.RefreshPanel();
+        if ((h.steps & kRepaintAfter) != 0) Repaint();
+        return true;
     }
+    return false;
+}
+
+void MainWindowController::RunFirmwareUpdate() {
+    if (firmware_ == nullptr) return;
+    UpdateFirmware(*firmware_);
+    // From the end of a firmware update on, a connected ESC's menu has TEAM SETTING
+    // as well.
+    firmwareUpdated_ = true;
+    if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
 }
 
 void MainWindowController::Home() {
-    surface_.PlayClick();
     page_ = Page::Home;
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, false);
@@ -266,11 +269,9 @@ void MainWindowController::Home() {
     surface_.ShowControl(kHomePicture, true);
     HideItemGroup();
     HideTeamGroup();
-    Repaint();
 }
 
 void MainWindowController::Setup() {
-    surface_.PlayClick();
     if (selectedItem_ == 0) surface_.RecaptureButtonBackgrounds();
     LoadButtonPictures();
     page_ = Page::Setup;
@@ -283,7 +284,6 @@ void MainWindowController::Setup() {
     surface_.ShowControl(kHomePicture, false);
     surface_.ShowControl(kDisplayStyleButton, false);
     ApplyAvailability();
-    Repaint();
 }
 
 void MainWindowController::SelectItem(int item) {
@@ -300,7 +300,6 @@ void MainWindowController::SelectItem(int item) {
 }
 
 void MainWindowController::SwitchStyle() {
-    surface_.PlayClick();
     const bool listShown = surface_.ControlShown(kCustomList);
     if (listShown) surface_.ShowControl(kCustomList, false);
     if (style_ == DisplayStyle::Dial) {
@@ -312,7 +311,6 @@ void MainWindowController::SwitchStyle() {
     }
     PlaceStyleControls();
     if (listShown) surface_.ShowControl(kCustomList, true);
-    Repaint();
 }
 
 void MainWindowController::Custom() {
@@ -368,7 +366,6 @@ void MainWindowController::TeamDriver(int driver) {
     surface_.ShowControl(kTeamList, true);
     surface_.ShowControl(kTeamPanelId, true);
     surface_.ShowControl(kReadTeamSetupButton, true);
-    Repaint();
 }
 
 void MainWindowController::ReadTeamSetup() {
@@ -384,14 +381,12 @@ void MainWindowController::ReadTeamSetup() {
 }
 
 void MainWindowController::OnlineUpdate() {
-    surface_.PlayClick();
     page_ = Page::OnlineUpdate;
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, true);
     surface_.ShowControl(kCheckFirmwareUpdateButton, true);
     HideItemGroup();
     HideTeamGroup();
-    Repaint();
 }
 
 // ---- availability and connection -----------------------------------------------

@@ -130,6 +130,7 @@ private:
     void PlaceStyleControls();
     void PlacePanels();
 
+    void RunFirmwareUpdate();
     void Home();
     void Setup();
     void SelectItem(int item);

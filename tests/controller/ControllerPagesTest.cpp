@@ -1,6 +1,8 @@
 // Pages, groups, the menu commands and availability of the main window.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "tests/controller/ControllerFixture.h"
 
 namespace komba::test {
@@ -162,6 +164,54 @@ TEST(Controller, ReadAndSendRunTheirFlows) {
     EXPECT_EQ(t.surface.host.messages.back(), "Send OK");
     EXPECT_FALSE(t.link.settings.changed[1]);
     EXPECT_EQ(t.surface.calls.back(), "redraw");
+}
+
+// The steps around each button's action, in order: the click first, the panel's
+// rows and the repaint last. The flows of send and read and the layout switch add
+// calls of their own in between, so only their ends are compared.
+TEST(Controller, EachButtonClicksActsAndRepaintsInItsOrder) {
+    using Calls = std::vector<std::string>;
+    const struct {
+        int id;
+        Calls calls;  // all calls, or the first ones where `last` is given
+        Calls last;
+    } cases[] = {
+        {kCloseButton, {"click", "close"}, {}},
+        {kHomeButton, {"click", "redraw"}, {}},
+        {kSetupButton, {"click", "recapture", "redraw"}, {}},
+        {kSendButton, {"click"}, {"panel", "redraw"}},
+        {kReadButton, {"click"}, {"panel", "redraw"}},
+        {kDefaultButton, {"click", "panel", "redraw"}, {}},
+        {kRotationButton, {"click", "panel", "redraw"}, {}},
+        {kFirmwareButton, {"click", "redraw"}, {}},  // no firmware context
+        {kTeamSettingButton, {"click"}, {}},
+        {kDisplayStyleButton, {"click", "redraw"}, {}},
+        {kOnlineUpdateButton, {"click", "redraw"}, {}},
+        {kTeamDriver1, {"redraw"}, {}},
+        {kLayoutButton, {"redraw", "release pictures"}, {"redraw"}},
+        {kCustomButton, {}, {}},         // nothing selected
+        {kReadTeamSetupButton, {}, {}},  // no team database
+    };
+    for (const auto& c : cases) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(10);
+        ASSERT_TRUE(t.controller.OnButton(c.id)) << c.id;
+        const Calls& calls = t.surface.calls;
+        if (c.last.empty()) {
+            EXPECT_EQ(calls, c.calls) << c.id;
+            continue;
+        }
+        ASSERT_GE(calls.size(), c.calls.size() + c.last.size()) << c.id;
+        const auto first = static_cast<std::ptrdiff_t>(c.calls.size());
+        const auto last = static_cast<std::ptrdiff_t>(c.last.size());
+        EXPECT_EQ(Calls(calls.begin(), calls.begin() + first), c.calls) << c.id;
+        EXPECT_EQ(Calls(calls.end() - last, calls.end()), c.last) << c.id;
+    }
+    ControllerFixture t;
+    EXPECT_FALSE(t.controller.OnButton(kCheckFirmwareUpdateButton));
+    EXPECT_FALSE(t.controller.OnButton(1002));
+    EXPECT_TRUE(t.surface.calls.empty());
 }
 
 TEST(Controller, AvailabilityFollowsCountsRotationAndProfile) {
