@@ -47,9 +47,7 @@ MainWindowController::MainWindowController(EscLink& link, WindowSurface& surface
     : link_(link), surface_(surface) {}
 
 void MainWindowController::Initialise(bool large) {
-    large_ = large;
-    width_ = large ? kLargeWidth : kSmallWidth;
-    height_ = large ? kLargeHeight : kSmallHeight;
+    SetLayout(large);
     PlaceAllControls();
     LoadButtonPictures();
     surface_.PlaceControl(kSettingsPanelId, SettingsPanelRect(large_, width_, height_));
@@ -116,20 +114,25 @@ void MainWindowController::ShowItemView() {
 
 // ---- layout --------------------------------------------------------------------
 
+void MainWindowController::SetLayout(bool large) {
+    large_ = large;
+    width_ = large ? kLargeWidth : kSmallWidth;
+    height_ = large ? kLargeHeight : kSmallHeight;
+}
+
+void MainWindowController::Place(int id) {
+    Rect r;
+    if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
+}
+
 void MainWindowController::PlaceAllControls() {
-    for (int id : LayoutControlIds()) {
-        Rect r;
-        if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
-    }
+    for (int id : LayoutControlIds()) Place(id);
 }
 
 void MainWindowController::PlaceStyleControls() {
     const int ids[] = {kItemCaptionPicture, kStylePicture, kItemDialFramePicture, kCustomButton,
                        kCustomList};
-    for (int id : ids) {
-        Rect r;
-        if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
-    }
+    for (int id : ids) Place(id);
 }
 
 void MainWindowController::LoadButtonPictures() {
@@ -149,9 +152,7 @@ void MainWindowController::PlacePanels() {
 void MainWindowController::SwitchLayout() {
     Repaint();
     surface_.ReleaseButtonPictures();
-    large_ = !large_;
-    width_ = large_ ? kLargeWidth : kSmallWidth;
-    height_ = large_ ? kLargeHeight : kSmallHeight;
+    SetLayout(!large_);
     surface_.SetWindowLayout(large_, width_, height_, backgroundBitmap(), true);
     PlaceAllControls();
     LoadButtonPictures();

@@ -126,6 +126,10 @@ private:
     void HideTeamGroup();
     void HideItemGroup();
     void ShowItemView();
+    // The layout flag and the window size that goes with it.
+    void SetLayout(bool large);
+    // Control `id` where the layout and display style put it.
+    void Place(int id);
     void PlaceAllControls();
     void PlaceStyleControls();
     void PlacePanels();
