@@ -43,7 +43,7 @@ void ItemOverlay::Show(const PaintPlan& plan, int width, int height, bool change
     const QRect area(view.x, view.y, view.width, view.height);
     const QString text = QString::fromStdString(plan.valueText);
     const QRect plateRect(plate.x - view.x, plate.y - view.y, plate.width, plate.height);
-    const auto& chevrons = plan.style == 2 ? plan.chevrons : std::array<ChevronSlot, 10>{};
+    const auto& chevrons = plan.style == DisplayStyle::Bar ? plan.chevrons : std::array<ChevronSlot, 10>{};
     const bool same = isVisible() && geometry() == area && text == text_ &&
                       plateRect == plate_ && changed == changed_;
     bool sameBar = true;

@@ -1,6 +1,7 @@
 #include "app/zt_kombadlg.h"
 
 #include "app/controller/ButtonPictures.h"
+#include "app/controller/WindowControlTable.h"
 #include "app/itemoverlay.h"
 #include "app/progressview.h"
 #include "app/panel/Dlgscrollable.h"
@@ -38,22 +39,13 @@ namespace komba {
 
 namespace {
 
-// Every image button of the window, in creation order.
-constexpr int kButtonIds[] = {
-    1000, 1001, 1104, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
-    1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1055, 1056, 1057, 1058,
-    1028, 1029, 1032, 1031, 1022, 1023, 1024, 1025,
-};
-
-// The picture controls, back to front: the item view's background first so the
-// dial, style plate and caption lie on it.
-constexpr int kPictureIds[] = {1054, 1089, 1037, 1038, 1041, 1039, 1040,
-                               1087, 1047, 1088, 1042};
-
 constexpr int kCustomListLineHeight = 28;
 
 // Visible from the start: everything else waits for an ESC.
-bool ShownAtStart(int id) { return id == kCloseButton || id == kLayoutButton; }
+bool ShownAtStart(int id) {
+    const WindowControl* c = FindWindowControl(id);
+    return c != nullptr && c->shownAtStart;
+}
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -105,10 +97,12 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 
     CreateControls();
-    // The drift switch's three pictures are loaded once and wait hidden for a drift ESC.
-    SetPicture(kDriftBarPicture, 401);
-    SetPicture(kDriftOnPicture, 432);
-    SetPicture(kDriftOffPicture, 431);
+    // Pictures that wear one picture for good (the drift switch's three) are loaded
+    // once and wait hidden for a drift ESC.
+    for (int id : ControlIdsOfKind(ControlKind::Picture)) {
+        const WindowControl* c = FindWindowControl(id);
+        if (c->normalPicture != 0) SetPicture(id, c->normalPicture);
+    }
     panel_ = new CDlgscrollable(this, false, options.panelFolder);
     teamPanel_ = new QWidget(this);
     const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();
@@ -134,13 +128,15 @@ CZT_KombaDlg::~CZT_KombaDlg() {
 }
 
 void CZT_KombaDlg::CreateControls() {
-    for (int id : kButtonIds) {
+    // Image buttons, then the pictures back to front: the item view's background first
+    // so the dial, style plate and caption lie on it.
+    for (int id : ControlIdsOfKind(ControlKind::ImageButton)) {
         auto* button = new CGdipButton(this);
         buttons_[id] = button;
         button->setVisible(ShownAtStart(id));
         connect(button, &CGdipButton::clicked, this, [this, id] { controller_->OnButton(id); });
     }
-    for (int id : kPictureIds) {
+    for (int id : ControlIdsOfKind(ControlKind::Picture)) {
         auto* picture = new CPictureCtrl(this);
         // Presses on a picture belong to the window: the dial and the bar live there.
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -227,14 +223,14 @@ void CZT_KombaDlg::Redraw() {
     const PaintPlan painted = plan_;
     plan_ = controller_->BuildPaintPlan();
     if (plan_.connected) {
-        PlaceControl(kPicture1089, plan_.picture1089Rect);
+        PlaceControl(kSettingsFramePicture, plan_.settingsFrameRect);
         if (plan_.panelRows) RefreshPanel();
     }
     if (plan_.item != 0) {
         SetPicture(kItemBackgroundPicture, plan_.itemBackground);
         SetPicture(kItemCaptionPicture, plan_.captionPicture);
         SetPicture(kStylePicture, plan_.stylePicture);
-        if (plan_.style == 1) SetPicture(kDialPicture, plan_.knobPicture);
+        if (plan_.style == DisplayStyle::Dial) SetPicture(kDialPicture, plan_.knobPicture);
     }
     // The window's own painting changes only with the connection and the splash;
     // everything else on it redraws itself.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/controller/ButtonPictures.h"
+#include "app/controller/WindowControlTable.h"
 #include "firmware/flows/FirmwareUpdate.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
@@ -19,6 +20,19 @@ bool ValidItem(int item) { return item >= 1 && item <= kParameterCount; }
 
 size_t At(int item) { return static_cast<size_t>(item); }
 
+// An item's dial position and value go together: a set dial position decides the
+// value, and a cleared one (0) is taken from the value. These give what the item
+// shows either way without changing the record.
+int ShownDial(const EscSettings& s, int item, int count) {
+    const int dial = s.dialPosition[At(item)];
+    return dial != 0 ? dial : OptionToDial(s.edited[At(item)], count);
+}
+
+int ShownValue(const EscSettings& s, int item, int count) {
+    const int dial = s.dialPosition[At(item)];
+    return dial != 0 ? DialToOption(dial, count) : s.edited[At(item)];
+}
+
 // Items whose CUSTOM press turns the value into the custom option.
 bool TakesCustomValue(int item) {
     switch (item) {
@@ -33,15 +47,13 @@ MainWindowController::MainWindowController(EscLink& link, WindowSurface& surface
     : link_(link), surface_(surface) {}
 
 void MainWindowController::Initialise(bool large) {
-    large_ = large;
-    width_ = large ? kLargeWidth : kSmallWidth;
-    height_ = large ? kLargeHeight : kSmallHeight;
+    SetLayout(large);
     PlaceAllControls();
     LoadButtonPictures();
     surface_.PlaceControl(kSettingsPanelId, SettingsPanelRect(large_, width_, height_));
     surface_.ShowControl(kSettingsPanelId, false);
     Rect team;
-    ControlRect(kPicture1054, large_, width_, height_, style_, team);
+    ControlRect(kTeamPanelFramePicture, large_, width_, height_, style_, team);
     surface_.PlaceControl(kTeamPanelId, team);
     surface_.ShowControl(kTeamPanelId, false);
 }
@@ -82,14 +94,12 @@ void MainWindowController::HideItemGroup() {
     surface_.ShowControl(kTeamList, false);
     surface_.ShowControl(kTeamPanelId, false);
     for (int id : kItemViewPictures) surface_.ShowControl(id, false);
-    surface_.ShowControl(kPicture1042, false);
+    surface_.ShowControl(kHomePicture, false);
     surface_.ShowControl(kCustomButton, false);
     surface_.ShowControl(kCustomList, false);
     if (!Connected()) {
         surface_.ShowControl(kSettingsPanelId, false);
-        for (int id = kHomeButton; id <= kDisplayStyleButton; ++id) {
-            surface_.ShowControl(id, false);
-        }
+        for (int id : LeftMenuIds()) surface_.ShowControl(id, false);
         HideUpdateGroup();
     }
 }
@@ -99,25 +109,30 @@ void MainWindowController::ShowItemView() {
     surface_.ShowControl(kItemDialFramePicture, true);
     surface_.ShowControl(kItemCaptionPicture, true);
     surface_.ShowControl(kItemBackgroundPicture, true);
-    surface_.ShowControl(kDialPicture, style_ == 1);
+    surface_.ShowControl(kDialPicture, style_ == DisplayStyle::Dial);
 }
 
 // ---- layout --------------------------------------------------------------------
 
+void MainWindowController::SetLayout(bool large) {
+    large_ = large;
+    width_ = large ? kLargeWidth : kSmallWidth;
+    height_ = large ? kLargeHeight : kSmallHeight;
+}
+
+void MainWindowController::Place(int id) {
+    Rect r;
+    if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
+}
+
 void MainWindowController::PlaceAllControls() {
-    for (int id : LayoutControlIds()) {
-        Rect r;
-        if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
-    }
+    for (int id : LayoutControlIds()) Place(id);
 }
 
 void MainWindowController::PlaceStyleControls() {
     const int ids[] = {kItemCaptionPicture, kStylePicture, kItemDialFramePicture, kCustomButton,
                        kCustomList};
-    for (int id : ids) {
-        Rect r;
-        if (ControlRect(id, large_, width_, height_, style_, r)) surface_.PlaceControl(id, r);
-    }
+    for (int id : ids) Place(id);
 }
 
 void MainWindowController::LoadButtonPictures() {
@@ -135,19 +150,55 @@ void MainWindowController::PlacePanels() {
 }
 
 void MainWindowController::SwitchLayout() {
-    surface_.Redraw();
+    Repaint();
     surface_.ReleaseButtonPictures();
-    large_ = !large_;
-    width_ = large_ ? kLargeWidth : kSmallWidth;
-    height_ = large_ ? kLargeHeight : kSmallHeight;
+    SetLayout(!large_);
     surface_.SetWindowLayout(large_, width_, height_, backgroundBitmap(), true);
     PlaceAllControls();
     LoadButtonPictures();
     PlacePanels();
+}
+
+// ---- repainting ----------------------------------------------------------------
+
+void MainWindowController::Repaint() {
+    // What changed since the last repaint is brought in line before the window asks
+    // for its plan: a window without an ESC has no page and no selected item, the
+    // rotation row follows the rotation, and a set dial position decides the value.
+    const ViewState view = link_.monitor().viewState;
+    if (view == ViewState::Hidden) {
+        page_ = Page::None;
+        selectedItem_ = 0;
+    } else if (view == ViewState::Shown) {
+        settings().rotationText = RotationText(settings().rotation);
+    }
+    const int item = selectedItem_;
+    if (ValidItem(item) && settings().dialPosition[At(item)] != 0) {
+        settings().edited[At(item)] = ShownValue(settings(), item, Count(item));
+    }
     surface_.Redraw();
 }
 
+void MainWindowController::AlignSelectedItem() {
+    const int item = selectedItem_;
+    if (!ValidItem(item)) return;
+    EscSettings& s = settings();
+    const int n = Count(item);
+    const int value = ShownValue(s, item, n);
+    const int dial = ShownDial(s, item, n);
+    s.edited[At(item)] = value;
+    s.dialPosition[At(item)] = dial;
+}
+
 // ---- buttons -------------------------------------------------------------------
+
+namespace {
+
+// The steps around a button's own action, in this order: the click sound first, then
+// the action, then the settings panel's rows, then the repaint.
+enum ButtonStep { kClick = 1, kRefreshPanel = 2, kRepaintAfter = 4 };
+
+}  // namespace
 
 bool MainWindowController::OnButton(int id) {
     const int item = ItemOfButton(id);
@@ -155,79 +206,73 @@ bool MainWindowController::OnButton(int id) {
         SelectItem(item);
         return true;
     }
-    switch (id) {
-        case kCloseButton:
-            surface_.PlayClick();
-            surface_.CloseWindow();
-            return true;
-        case kLayoutButton: SwitchLayout(); return true;
-        case kHomeButton: Home(); return true;
-        case kSetupButton: Setup(); return true;
-        case kSendButton:
-            surface_.PlayClick();
-            SendSettings(link_);
-            surface_.RefreshPanel();
-            surface_.Redraw();
-            return true;
-        case kReadButton:
-            surface_.PlayClick();
-            ReadSettings(link_);
-            surface_.RefreshPanel();
-            surface_.Redraw();
-            return true;
-        case kDefaultButton:
-            surface_.PlayClick();
-            settings().AdoptDefaults();
-            surface_.RefreshPanel();
-            surface_.Redraw();
-            return true;
-        case kRotationButton:
-            surface_.PlayClick();
-            settings().ToggleRotation();
-            surface_.RefreshPanel();
-            surface_.Redraw();
-            return true;
-        case kFirmwareButton:
-            surface_.PlayClick();
-            if (firmware_ != nullptr) {
-                UpdateFirmware(*firmware_);
-                // From the end of a firmware update on, a connected ESC's menu has
-                // TEAM SETTING as well.
-                firmwareUpdated_ = true;
-                if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
-            }
-            surface_.Redraw();
-            return true;
-        case kTeamSettingButton:
-            surface_.PlayClick();
-            surface_.Message("Coming soon", "Team Setting");
-            return true;
-        case kDisplayStyleButton: SwitchStyle(); return true;
-        case kCustomButton: Custom(); return true;
-        case kReadTeamSetupButton: ReadTeamSetup(); return true;
-        case kOnlineUpdateButton: OnlineUpdate(); return true;
-        case kTeamDriver0: TeamDriver(0); return true;
-        case kTeamDriver1: TeamDriver(1); return true;
-        case kTeamDriver2: TeamDriver(2); return true;
-        case kTeamDriver3: TeamDriver(3); return true;
-        default: return false;
+    using Action = void (*)(MainWindowController&);
+    struct Handler {
+        int id;
+        int steps;
+        Action action;
+    };
+    // CUSTOM and the team setup's Read Setting decide for themselves whether they
+    // click and repaint; the update checks are the window's.
+    static const Handler kHandlers[] = {
+        {kCloseButton, kClick, [](MainWindowController& c) { c.surface_.CloseWindow(); }},
+        {kLayoutButton, kRepaintAfter, [](MainWindowController& c) { c.SwitchLayout(); }},
+        {kHomeButton, kClick | kRepaintAfter, [](MainWindowController& c) { c.Home(); }},
+        {kSetupButton, kClick | kRepaintAfter, [](MainWindowController& c) { c.Setup(); }},
+        {kSendButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { SendSettings(c.link_); }},
+        {kReadButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { ReadSettings(c.link_); }},
+        {kDefaultButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { c.settings().AdoptDefaults(); }},
+        {kRotationButton, kClick | kRefreshPanel | kRepaintAfter,
+         [](MainWindowController& c) { c.settings().ToggleRotation(); }},
+        {kFirmwareButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.RunFirmwareUpdate(); }},
+        {kTeamSettingButton, kClick,
+         [](MainWindowController& c) { c.surface_.Message("Coming soon", "Team Setting"); }},
+        {kDisplayStyleButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.SwitchStyle(); }},
+        {kCustomButton, 0, [](MainWindowController& c) { c.Custom(); }},
+        {kReadTeamSetupButton, 0, [](MainWindowController& c) { c.ReadTeamSetup(); }},
+        {kOnlineUpdateButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.OnlineUpdate(); }},
+        {kTeamDriver0, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(0); }},
+        {kTeamDriver1, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(1); }},
+        {kTeamDriver2, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(2); }},
+        {kTeamDriver3, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(3); }},
+    };
+    for (const Handler& h : kHandlers) {
+        if (h.id != id) continue;
+        if ((h.steps & kClick) != 0) surface_.PlayClick();
+        h.action(*this);
+        if ((h.steps & kRefreshPanel) != 0) surface_.RefreshPanel();
+        if ((h.steps & kRepaintAfter) != 0) Repaint();
+        return true;
     }
+    return false;
+}
+
+void MainWindowController::RunFirmwareUpdate() {
+    if (firmware_ == nullptr) return;
+    UpdateFirmware(*firmware_);
+    // From the end of a firmware update on, a connected ESC's menu has TEAM SETTING
+    // as well.
+    firmwareUpdated_ = true;
+    if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
 }
 
 void MainWindowController::Home() {
-    surface_.PlayClick();
     page_ = Page::Home;
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, false);
     surface_.ShowControl(kCheckFirmwareUpdateButton, false);
-    surface_.ShowControl(kPicture1042, true);
+    surface_.ShowControl(kHomePicture, true);
     HideItemGroup();
     HideTeamGroup();
-    surface_.Redraw();
 }
 
 void MainWindowController::Setup() {
-    surface_.PlayClick();
     if (selectedItem_ == 0) surface_.RecaptureButtonBackgrounds();
     LoadButtonPictures();
     page_ = Page::Setup;
@@ -237,10 +282,9 @@ void MainWindowController::Setup() {
     surface_.ShowControl(kCustomButton, false);
     surface_.ShowControl(kCustomList, false);
     for (int id : kItemViewPictures) surface_.ShowControl(id, false);
-    surface_.ShowControl(kPicture1042, false);
+    surface_.ShowControl(kHomePicture, false);
     surface_.ShowControl(kDisplayStyleButton, false);
     ApplyAvailability();
-    surface_.Redraw();
 }
 
 void MainWindowController::SelectItem(int item) {
@@ -248,34 +292,33 @@ void MainWindowController::SelectItem(int item) {
     surface_.PlayClick();
     page_ = Page::None;
     selectedItem_ = item;
+    AlignSelectedItem();
     HideItemGroup();
     HideTeamGroup();
     ShowItemView();
     surface_.ShowControl(kDisplayStyleButton, true);
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::SwitchStyle() {
-    surface_.PlayClick();
     const bool listShown = surface_.ControlShown(kCustomList);
     if (listShown) surface_.ShowControl(kCustomList, false);
-    if (style_ == 1) {
-        style_ = 2;
+    if (style_ == DisplayStyle::Dial) {
+        style_ = DisplayStyle::Bar;
         surface_.ShowControl(kDialPicture, false);
     } else {
-        style_ = 1;
+        style_ = DisplayStyle::Dial;
         if (selectedItem_ != 0) surface_.ShowControl(kDialPicture, true);
     }
     PlaceStyleControls();
     if (listShown) surface_.ShowControl(kCustomList, true);
-    surface_.Redraw();
 }
 
 void MainWindowController::Custom() {
     const int item = selectedItem_;
     if (!ValidItem(item)) return;
     surface_.ShowControl(kStylePicture, true);
-    if (style_ == 1) surface_.SetPicture(kDialPicture, KnobPicture(-1));
+    if (style_ == DisplayStyle::Dial) surface_.SetPicture(kDialPicture, KnobPicture(-1));
     const ParameterInfo* info = FindParameter(item);
     // Only an item whose list really ends with the custom entry can take it: any
     // other count has no such option to write.
@@ -289,7 +332,7 @@ void MainWindowController::Custom() {
         ShowCustomEditorIfOffered();
         surface_.RefreshPanel();
     }
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::ShowCustomEditorIfOffered() {
@@ -312,7 +355,7 @@ void MainWindowController::OnCustomListChoice(const std::string& text) {
     if (!settings().ApplyCustomText(item, text)) return;
     settings().unsaved = true;
     surface_.RefreshPanel();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::TeamDriver(int driver) {
@@ -324,7 +367,6 @@ void MainWindowController::TeamDriver(int driver) {
     surface_.ShowControl(kTeamList, true);
     surface_.ShowControl(kTeamPanelId, true);
     surface_.ShowControl(kReadTeamSetupButton, true);
-    surface_.Redraw();
 }
 
 void MainWindowController::ReadTeamSetup() {
@@ -336,18 +378,16 @@ void MainWindowController::ReadTeamSetup() {
         settings().changed[At(item)] = true;
     }
     surface_.RefreshPanel();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::OnlineUpdate() {
-    surface_.PlayClick();
     page_ = Page::OnlineUpdate;
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, true);
     surface_.ShowControl(kCheckFirmwareUpdateButton, true);
     HideItemGroup();
     HideTeamGroup();
-    surface_.Redraw();
 }
 
 // ---- availability and connection -----------------------------------------------
@@ -363,8 +403,10 @@ void MainWindowController::ApplyAvailability() {
     surface_.ShowControl(kRotationButton, Connected() && s.rotationOptionCount > 2);
     const bool drift = Connected() && s.profile == kProfileDrift;
     surface_.ShowControl(kDriftBarPicture, drift);
-    surface_.ShowControl(kDriftOnPicture, drift && driftState_ == 1);
-    surface_.ShowControl(kDriftOffPicture, drift && driftState_ == 2);
+    surface_.ShowControl(kDriftOnPicture, drift && driftState_ == DriftSoundState::On);
+    surface_.ShowControl(kDriftOffPicture, drift && driftState_ == DriftSoundState::Off);
+    // New option counts move the selected item's value under its dial.
+    AlignSelectedItem();
 }
 
 void MainWindowController::OnConnectionChanged() {
@@ -378,7 +420,7 @@ void MainWindowController::OnConnectionChanged() {
         selectedItem_ = 0;
     }
     ApplyAvailability();
-    surface_.Redraw();
+    Repaint();
 }
 
 bool MainWindowController::OnKey(char key) {
@@ -397,9 +439,9 @@ bool MainWindowController::PressDrift(int x, int y) {
     const int cx = width_ / 2;
     if (y < height_ - 52 || y >= height_ - 12) return false;
     if (x >= cx - 162 && x < cx - 92) {
-        if (driftState_ != 2) return true;
+        if (driftState_ != DriftSoundState::Off) return true;
         surface_.PlayClick();
-        driftState_ = 1;
+        driftState_ = DriftSoundState::On;
         if (!driftMediaCreated_) {
             driftMediaCreated_ = true;
             surface_.StartDriftSound();
@@ -407,17 +449,17 @@ bool MainWindowController::PressDrift(int x, int y) {
             surface_.ResumeDriftSound();
         }
         ApplyAvailability();
-        surface_.Redraw();
+        Repaint();
         return true;
     }
     if (x >= cx + 100 && x < cx + 170) {
-        if (driftState_ != 1) return true;
+        if (driftState_ != DriftSoundState::On) return true;
         surface_.PlayClick();
-        driftState_ = 2;
+        driftState_ = DriftSoundState::Off;
         // Switched off means silent: the track waits, paused, for the next switch-on.
         surface_.PauseDriftSound();
         ApplyAvailability();
-        surface_.Redraw();
+        Repaint();
         return true;
     }
     return false;
@@ -432,16 +474,17 @@ bool MainWindowController::PressItem(int x, int y) {
         if (next != item) {
             surface_.PlayClick();
             selectedItem_ = next;
-            surface_.Redraw();
+            AlignSelectedItem();
+            Repaint();
         }
         return true;
     }
     const int n = Count(item);
-    const int stored = link_.settings.dialPosition[At(item)];
+    const int stored = ShownDial(link_.settings, item, n);
     int position = -1;
-    if (style_ == 1 && InDialPressArea(x, y, width_, height_)) {
+    if (style_ == DisplayStyle::Dial && InDialPressArea(x, y, width_, height_)) {
         position = DialPositionForAngle(knobAngle_, n, item, stored);
-    } else if (style_ == 2 && InBarPressArea(x, y, width_, height_)) {
+    } else if (style_ == DisplayStyle::Bar && InBarPressArea(x, y, width_, height_)) {
         position = BarPositionAt(x, width_, n, item, true);
         // Between the press area's edge and the first band the bar keeps its place.
         if (position < 0) position = stored;
@@ -472,7 +515,7 @@ void MainWindowController::AfterPositionChange(bool customEditorAlways) {
         }
     }
     surface_.RefreshPanel();
-    surface_.Redraw();
+    Repaint();
 }
 
 void MainWindowController::StoreValue() {
@@ -500,7 +543,7 @@ void MainWindowController::OnDrag(int x, int y, int clientWidth, int clientHeigh
     const double angle = DialAngle(x, y, c.x, c.y);
     knobAngle_ = static_cast<float>(angle);
     int position = dialPosition_;
-    if (style_ == 1) {
+    if (style_ == DisplayStyle::Dial) {
         position = DialPositionForAngle(angle, n, item, dialPosition_);
     } else if (InBarDragArea(x, y, width_, height_)) {
         const int p = BarPositionAt(x, width_, n, item, false);
@@ -526,7 +569,7 @@ void MainWindowController::OnRelease() {
 
 // ---- painting ------------------------------------------------------------------
 
-PaintPlan MainWindowController::BuildPaintPlan() {
+PaintPlan MainWindowController::BuildPaintPlan() const {
     PaintPlan plan;
     plan.backgroundBitmap = backgroundBitmap();
     plan.style = style_;
@@ -542,42 +585,34 @@ PaintPlan MainWindowController::BuildPaintPlan() {
     const ViewState view = link_.monitor().viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
-        page_ = Page::None;
-        selectedItem_ = 0;
         return plan;
     }
-    EscSettings& s = settings();
+    const EscSettings& s = link_.settings;
     if (view == ViewState::Shown) {
         plan.connected = true;
         if (link_.monitor().escPresent) {
             plan.connectionPicture = 387;
             plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
         }
-        plan.picture1089Rect = PaintedPicture1089Rect(large_, width_, height_);
-        s.rotationText = RotationText(s.rotation);
+        plan.settingsFrameRect = PaintedSettingsFrameRect(large_, width_, height_);
         plan.panelRows = true;
     }
     const int item = selectedItem_;
     if (!ValidItem(item)) return plan;
-    const size_t i = At(item);
     const int n = Count(item);
-    if (s.dialPosition[i] != 0) {
-        s.edited[i] = DialToOption(s.dialPosition[i], n);
-    } else {
-        s.dialPosition[i] = OptionToDial(s.edited[i], n);
-    }
     const bool p6 = s.profile == kProfileStock1;
+    const bool dial = style_ == DisplayStyle::Dial;
     plan.item = item;
-    plan.itemBackground = style_ == 1 ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
+    plan.itemBackground = dial ? (p6 ? 606 : 418) : (p6 ? 568 : 417);
     plan.captionPicture = ItemCaptionPicture(item);
-    plan.stylePicture = style_ == 1 ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
-    plan.dialPosition = s.IsCustom(item) ? -1 : s.dialPosition[i];
-    if (style_ == 1) {
+    plan.stylePicture = dial ? (p6 ? 745 : 420) : (p6 ? 744 : 419);
+    plan.dialPosition = s.IsCustom(item) ? -1 : ShownDial(s, item, n);
+    if (dial) {
         plan.knobPicture = KnobPicture(plan.dialPosition);
     } else {
         plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);
     }
-    plan.valueText = ValueText(item, s.edited[i], s);
+    plan.valueText = ValueText(item, ShownValue(s, item, n), s);
     plan.customEditorShown = s.IsCustom(item);
     return plan;
 }

@@ -19,6 +19,9 @@ struct FirmwareContext;
 
 enum class Page { None, Home, Setup, Team, OnlineUpdate };
 
+// The drift sound switch; off until its on end is pressed.
+enum class DriftSoundState { On = 1, Off = 2 };
+
 // How the progress bar stands: a firmware transfer reports its percentage
 // (Transfer); only Transfer and Shown paint the bar, Hidden is the resting mode.
 enum class ProgressMode { Transfer = 0, Shown = 1, NotShown = 2, Hidden = 3 };
@@ -38,17 +41,17 @@ struct PaintPlan {
     bool connected = false;
     int connectionPicture = 0;
     Rect connectionRect;
-    Rect picture1089Rect;  // placed by a connected paint
+    Rect settingsFrameRect;  // the settings frame picture, placed by a connected paint
     bool panelRows = false;  // write the value rows of all items
 
     int item = 0;  // 0: no item view
     int itemBackground = 0;
     int captionPicture = 0;
     int stylePicture = 0;
-    int style = 1;
+    DisplayStyle style = DisplayStyle::Dial;
     int dialPosition = 0;   // as painted (-1 for a custom value)
-    int knobPicture = 0;    // style 1
-    std::array<ChevronSlot, 10> chevrons{};  // style 2
+    int knobPicture = 0;    // dial style
+    std::array<ChevronSlot, 10> chevrons{};  // bar style
     std::string valueText;
     bool customEditorShown = false;
 };
@@ -89,19 +92,18 @@ public:
     // Reload every button's pictures (layout or firmware profile changed).
     void LoadButtonPictures();
 
-    // Paint: clears page and selection while not connected, brings the selected
-    // item's value and dial position in line, and says what to draw.
-    PaintPlan BuildPaintPlan();
+    // What a paint draws, read from the state; building a plan changes nothing.
+    PaintPlan BuildPaintPlan() const;
 
     Page page() const { return page_; }
     int selectedItem() const { return selectedItem_; }
-    int displayStyle() const { return style_; }
+    DisplayStyle displayStyle() const { return style_; }
     float knobAngle() const { return knobAngle_; }
     int dialPosition() const { return dialPosition_; }
     int previousDialPosition() const { return previousDialPosition_; }
     int currentValue() const { return currentValue_; }
     bool dragging() const { return dragging_; }
-    int driftSoundState() const { return driftState_; }  // 1 on, 2 off
+    DriftSoundState driftSoundState() const { return driftState_; }
     bool driftMediaCreated() const { return driftMediaCreated_; }
     bool large() const { return large_; }
     int width() const { return width_; }
@@ -113,6 +115,10 @@ public:
 
 private:
     EscSettings& settings() { return link_.settings; }
+    // Brings the state in line with what changed, then asks the window to repaint.
+    void Repaint();
+    // The selected item's value and dial position agree from its selection on.
+    void AlignSelectedItem();
     bool Connected() const { return link_.monitor().viewState != ViewState::Hidden; }
     int Count(int item) const;
 
@@ -120,10 +126,15 @@ private:
     void HideTeamGroup();
     void HideItemGroup();
     void ShowItemView();
+    // The layout flag and the window size that goes with it.
+    void SetLayout(bool large);
+    // Control `id` where the layout and display style put it.
+    void Place(int id);
     void PlaceAllControls();
     void PlaceStyleControls();
     void PlacePanels();
 
+    void RunFirmwareUpdate();
     void Home();
     void Setup();
     void SelectItem(int item);
@@ -145,14 +156,14 @@ private:
 
     Page page_ = Page::None;
     int selectedItem_ = 0;
-    int style_ = 1;
+    DisplayStyle style_ = DisplayStyle::Dial;
     float knobAngle_ = 0.0f;
     int dialPosition_ = 0;
     int previousDialPosition_ = 0;
     int currentValue_ = 0;
     bool dragging_ = false;
     bool captured_ = false;
-    int driftState_ = 2;
+    DriftSoundState driftState_ = DriftSoundState::Off;
     bool driftMediaCreated_ = false;
     bool large_ = false;
     int width_ = kSmallWidth;

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's numbered controls. Only the window and its controller know
 // them: the flows speak to their front end in intents (link/Host.h) and the
-// window decides which controls an intent shows or hides.
+// window decides which controls an intent shows or hides. What each control is, where
+// it sits and which pictures it wears is in WindowControlTable.h.
 namespace komba {
 
 enum ControlId {
@@ -25,6 +26,17 @@ enum MainControlId {
     kLayoutButton = 1001,
     kTeamSettingButton = 1010,
     kDisplayStyleButton = 1011,
+    // The buttons of the fourteen setting items, named after their item.
+    kRunningModeButton = 1012,
+    kVoltageCutoffButton = 1013,
+    kBoostTimingButton = 1014,
+    kThrottlePunchButton = 1015,
+    kBrakeStrengthButton = 1016,
+    kDragBrakeButton = 1017,
+    kReverseThrottleButton = 1018,
+    kNeutralRangeButton = 1019,
+    kOverheatProtectionButton = 1020,
+    kTurboSlopeButton = 1021,
     kReadTeamSetupButton = 1022,
     kCheckTeamUpdateButton = 1024,
     kCheckFirmwareUpdateButton = 1025,
@@ -38,12 +50,16 @@ enum MainControlId {
     kItemCaptionPicture = 1039,
     kDialPicture = 1040,
     kStylePicture = 1041,
-    kPicture1042 = 1042,
+    kHomePicture = 1042,  // the picture area of the home page
     kDriftOnPicture = 1047,
-    kPicture1054 = 1054,
+    kTeamPanelFramePicture = 1054,  // marks where the team-settings panel sits
+    kTurboTimingButton = 1055,
+    kBoostStartRpmButton = 1056,
+    kTurboDelayButton = 1057,
+    kInitialBrakeButton = 1058,
     kDriftBarPicture = 1087,
     kDriftOffPicture = 1088,
-    kPicture1089 = 1089,
+    kSettingsFramePicture = 1089,  // the right edge under the settings panel
     kCustomList = 1090,
     kCustomButton = 1104,
 };

@@ -16,6 +16,10 @@ struct Rect {
     bool operator!=(const Rect& o) const { return !(*this == o); }
 };
 
+// How an item's value is shown: a dial with a knob or a bar of chevrons. The numbers
+// are those the window has always used for the two styles.
+enum class DisplayStyle { Dial = 1, Bar = 2 };
+
 // Controls that are panels rather than numbered dialog controls.
 constexpr int kSettingsPanelId = 2001;
 constexpr int kTeamPanelId = 2002;
@@ -29,9 +33,9 @@ constexpr int kSmallHeight = 600;
 int ItemButtonId(int item);
 int ItemOfButton(int id);
 
-// The rectangle of control `id` in a layout; false for ids the layout table does not
-// place. `style` is the display style (1 dial, 2 bar).
-bool ControlRect(int id, bool large, int width, int height, int style, Rect& out);
+// The rectangle of control `id` in a layout; false for ids the control table does not
+// place. The display style moves the item view's caption, plate and frame.
+bool ControlRect(int id, bool large, int width, int height, DisplayStyle style, Rect& out);
 // Every id ControlRect places, in a fixed order.
 const std::vector<int>& LayoutControlIds();
 
@@ -41,8 +45,8 @@ Rect SettingsPanelRect(bool large, int width, int height);
 Rect TeamPanelRect(bool large, int width, int height);
 // The connection status picture painted at the bottom left.
 Rect ConnectionStatusRect(bool large, int width, int height);
-// Picture 1089 as the painting of a connected window places it.
-Rect PaintedPicture1089Rect(bool large, int width, int height);
+// The settings frame picture as the painting of a connected window places it.
+Rect PaintedSettingsFrameRect(bool large, int width, int height);
 // Filled length of the progress bar for a percent.
 int ProgressFill(int percent, bool large);
 

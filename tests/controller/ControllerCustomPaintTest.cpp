@@ -154,7 +154,7 @@ TEST(Paint, ConnectedWindowWithAnItem) {
     PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_TRUE(plan.connected);
     EXPECT_EQ(plan.splashPicture, 0);
-    EXPECT_EQ(plan.picture1089Rect, (Rect{610, 32, 190, 530}));
+    EXPECT_EQ(plan.settingsFrameRect, (Rect{610, 32, 190, 530}));
     EXPECT_EQ(s.rotationText, "CCW");
     EXPECT_TRUE(plan.panelRows);
     EXPECT_EQ(plan.item, 2);
@@ -194,10 +194,127 @@ TEST(Paint, NotConnectedClearsPageAndSelection) {
     t.Counts(10);
     t.Select(3);
     t.link.monitorState().viewState = ViewState::Hidden;
+    t.controller.OnConnectionChanged();  // what the monitor does when the ESC goes
     const PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_EQ(plan.splashPicture, 1106);
     EXPECT_EQ(t.controller.selectedItem(), 0);
     EXPECT_EQ(t.controller.page(), Page::None);
+}
+
+// The parts of the state a plan reads.
+struct Snapshot {
+    Page page;
+    int item;
+    std::array<int, kParameterCount + 1> edited;
+    std::array<int, kParameterCount + 1> dial;
+    std::string rotationText;
+};
+
+Snapshot Take(const ControllerFixture& t) {
+    const EscSettings& s = t.link.settings;
+    Snapshot shot{t.controller.page(), t.controller.selectedItem(), {}, {}, s.rotationText};
+    for (size_t i = 0; i < shot.edited.size(); ++i) {
+        shot.edited[i] = s.edited[i];
+        shot.dial[i] = s.dialPosition[i];
+    }
+    return shot;
+}
+
+void ExpectSame(const Snapshot& a, const Snapshot& b, const char* what) {
+    EXPECT_EQ(a.page, b.page) << what;
+    EXPECT_EQ(a.item, b.item) << what;
+    EXPECT_EQ(a.edited, b.edited) << what;
+    EXPECT_EQ(a.dial, b.dial) << what;
+    EXPECT_EQ(a.rotationText, b.rotationText) << what;
+}
+
+void ExpectSamePlan(const PaintPlan& a, const PaintPlan& b, const char* what) {
+    EXPECT_EQ(a.splashPicture, b.splashPicture) << what;
+    EXPECT_EQ(a.connected, b.connected) << what;
+    EXPECT_EQ(a.item, b.item) << what;
+    EXPECT_EQ(a.dialPosition, b.dialPosition) << what;
+    EXPECT_EQ(a.knobPicture, b.knobPicture) << what;
+    EXPECT_EQ(a.valueText, b.valueText) << what;
+    EXPECT_EQ(a.customEditorShown, b.customEditorShown) << what;
+}
+
+// A plan only reads: building it again gives the same plan, and the record, the
+// page and the selection stay as they were, whatever state the window is in.
+TEST(Paint, APlanChangesNothing) {
+    const struct {
+        const char* what;
+        int dial;  // written straight into the selected item's record
+        bool hidden;
+    } cases[] = {
+        {"dial taken from the value", 0, false},
+        {"dial set apart from the value", 9, false},
+        {"ESC gone without being told", 0, true},
+    };
+    for (const auto& c : cases) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(10);
+        t.Select(4);
+        EscSettings& s = t.link.settings;
+        s.edited[4] = 2;
+        s.dialPosition[4] = c.dial;
+        s.rotation = 1;
+        s.rotationText = "CW";
+        if (c.hidden) t.link.monitorState().viewState = ViewState::Hidden;
+        const Snapshot before = Take(t);
+        const PaintPlan first = t.controller.BuildPaintPlan();
+        const PaintPlan second = t.controller.BuildPaintPlan();
+        ExpectSame(before, Take(t), c.what);
+        ExpectSamePlan(first, second, c.what);
+        EXPECT_TRUE(t.surface.calls.empty()) << c.what;
+        if (c.hidden) {
+            // Nothing of the selection is painted without an ESC.
+            EXPECT_EQ(first.splashPicture, 1106) << c.what;
+            EXPECT_EQ(first.item, 0) << c.what;
+        } else {
+            // What is painted is the value and dial that belong together.
+            const int dial = c.dial != 0 ? c.dial : OptionToDial(2, 10);
+            const int value = c.dial != 0 ? DialToOption(c.dial, 10) : 2;
+            EXPECT_EQ(first.dialPosition, dial) << c.what;
+            EXPECT_EQ(first.valueText, ValueText(4, value, s)) << c.what;
+        }
+    }
+}
+
+// Default clears every dial position: the selected item shows the default's dial
+// from the first plan on, without a plan having to store it.
+TEST(Paint, DefaultsShowTheirDialAtOnce) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    t.Select(4);
+    EscSettings& s = t.link.settings;
+    s.defaults[4] = 8;
+    t.controller.OnButton(kDefaultButton);
+    EXPECT_EQ(s.dialPosition[4], 0);
+    const PaintPlan plan = t.controller.BuildPaintPlan();
+    EXPECT_EQ(plan.dialPosition, OptionToDial(8, 10));
+    EXPECT_EQ(plan.valueText, ValueText(4, 8, s));
+}
+
+// New option counts while an item with a set dial position is selected: its value
+// follows the dial under the new count before anything is painted or sent.
+TEST(Paint, NewOptionCountsMoveTheSelectedValueUnderItsDial) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    t.Select(4);
+    t.controller.OnPress(800 / 2 - 100, 282);  // dial position 3
+    t.controller.OnRelease();
+    EscSettings& s = t.link.settings;
+    ASSERT_EQ(s.dialPosition[4], 3);
+    ASSERT_EQ(s.edited[4], DialToOption(3, 10));
+    t.Counts(3);
+    t.controller.ApplyAvailability();
+    EXPECT_EQ(s.dialPosition[4], 3);
+    EXPECT_EQ(s.edited[4], DialToOption(3, 3));
+    EXPECT_NE(DialToOption(3, 3), DialToOption(3, 10));  // the case means something
+    EXPECT_EQ(t.controller.BuildPaintPlan().valueText, ValueText(4, DialToOption(3, 3), s));
 }
 
 TEST(Keys, GoToTheFirmwareCommands) {

@@ -1,6 +1,8 @@
 // Pages, groups, the menu commands and availability of the main window.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "tests/controller/ControllerFixture.h"
 
 namespace komba::test {
@@ -21,8 +23,8 @@ TEST(Controller, InitialisePlacesEveryControlAndLoadsPictures) {
     EXPECT_EQ(t.surface.pictures.at(1001), std::make_pair(567, 567));
     EXPECT_EQ(t.surface.pictures.at(1016), std::make_pair(1113, 1114));
     EXPECT_EQ(t.surface.pictures.at(1003), std::make_pair(271, 272));
-    EXPECT_EQ(t.controller.displayStyle(), 1);
-    EXPECT_EQ(t.controller.driftSoundState(), 2);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Dial);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::Off);
     EXPECT_EQ(t.controller.progressMode(), ProgressMode::Hidden);
 }
 
@@ -89,13 +91,13 @@ TEST(Controller, DisplayStyleSwitchesAndMovesTheItemPictures) {
     t.surface.ShowControl(kCustomList, true);
     t.surface.calls.clear();
     t.controller.OnButton(kDisplayStyleButton);
-    EXPECT_EQ(t.controller.displayStyle(), 2);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Bar);
     EXPECT_FALSE(t.surface.ControlShown(kDialPicture));
     EXPECT_TRUE(t.surface.ControlShown(kCustomList));  // hidden during the change only
     EXPECT_EQ(t.surface.placed.at(1041), (Rect{290, 158, 216, 78}));
     EXPECT_EQ(t.surface.placed.at(1039), (Rect{174, 392, 448, 60}));
     t.controller.OnButton(kDisplayStyleButton);
-    EXPECT_EQ(t.controller.displayStyle(), 1);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Dial);
     EXPECT_TRUE(t.surface.ControlShown(kDialPicture));
     EXPECT_EQ(t.surface.placed.at(1041), (Rect{290, 244, 216, 78}));
     EXPECT_EQ(t.surface.Count("click"), 2);
@@ -164,6 +166,54 @@ TEST(Controller, ReadAndSendRunTheirFlows) {
     EXPECT_EQ(t.surface.calls.back(), "redraw");
 }
 
+// The steps around each button's action, in order: the click first, the panel's
+// rows and the repaint last. The flows of send and read and the layout switch add
+// calls of their own in between, so only their ends are compared.
+TEST(Controller, EachButtonClicksActsAndRepaintsInItsOrder) {
+    using Calls = std::vector<std::string>;
+    const struct {
+        int id;
+        Calls calls;  // all calls, or the first ones where `last` is given
+        Calls last;
+    } cases[] = {
+        {kCloseButton, {"click", "close"}, {}},
+        {kHomeButton, {"click", "redraw"}, {}},
+        {kSetupButton, {"click", "recapture", "redraw"}, {}},
+        {kSendButton, {"click"}, {"panel", "redraw"}},
+        {kReadButton, {"click"}, {"panel", "redraw"}},
+        {kDefaultButton, {"click", "panel", "redraw"}, {}},
+        {kRotationButton, {"click", "panel", "redraw"}, {}},
+        {kFirmwareButton, {"click", "redraw"}, {}},  // no firmware context
+        {kTeamSettingButton, {"click"}, {}},
+        {kDisplayStyleButton, {"click", "redraw"}, {}},
+        {kOnlineUpdateButton, {"click", "redraw"}, {}},
+        {kTeamDriver1, {"redraw"}, {}},
+        {kLayoutButton, {"redraw", "release pictures"}, {"redraw"}},
+        {kCustomButton, {}, {}},         // nothing selected
+        {kReadTeamSetupButton, {}, {}},  // no team database
+    };
+    for (const auto& c : cases) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(10);
+        ASSERT_TRUE(t.controller.OnButton(c.id)) << c.id;
+        const Calls& calls = t.surface.calls;
+        if (c.last.empty()) {
+            EXPECT_EQ(calls, c.calls) << c.id;
+            continue;
+        }
+        ASSERT_GE(calls.size(), c.calls.size() + c.last.size()) << c.id;
+        const auto first = static_cast<std::ptrdiff_t>(c.calls.size());
+        const auto last = static_cast<std::ptrdiff_t>(c.last.size());
+        EXPECT_EQ(Calls(calls.begin(), calls.begin() + first), c.calls) << c.id;
+        EXPECT_EQ(Calls(calls.end() - last, calls.end()), c.last) << c.id;
+    }
+    ControllerFixture t;
+    EXPECT_FALSE(t.controller.OnButton(kCheckFirmwareUpdateButton));
+    EXPECT_FALSE(t.controller.OnButton(1002));
+    EXPECT_TRUE(t.surface.calls.empty());
+}
+
 TEST(Controller, AvailabilityFollowsCountsRotationAndProfile) {
     ControllerFixture t;
     t.Connect();
@@ -209,7 +259,10 @@ TEST(Controller, LayoutSwitchKeepsTheState) {
     t.Counts(10);
     t.Select(9);
     t.controller.OnButton(kDisplayStyleButton);
+    // A value written on its own clears the item's dial position, as every writer of
+    // the settings record does; a set dial position would decide the value instead.
     t.link.settings.edited[9] = 4;
+    t.link.settings.dialPosition[9] = 0;
     t.surface.calls.clear();
     t.controller.OnButton(kLayoutButton);
     EXPECT_TRUE(t.controller.large());
@@ -225,7 +278,7 @@ TEST(Controller, LayoutSwitchKeepsTheState) {
     EXPECT_EQ(t.surface.placed.at(kTeamPanelId), (Rect{520, 48, 248, 658}));
     EXPECT_EQ(t.surface.placed.at(1041), (Rect{402, 242, 216, 78}));  // still the bar style
     EXPECT_EQ(t.controller.selectedItem(), 9);
-    EXPECT_EQ(t.controller.displayStyle(), 2);
+    EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Bar);
     EXPECT_EQ(t.link.settings.edited[9], 4);
     t.link.settings.profile = 6;
     t.controller.OnButton(kLayoutButton);

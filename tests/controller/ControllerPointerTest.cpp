@@ -178,7 +178,7 @@ struct Drift : ControllerFixture {
 TEST(DriftSwitch, FirstSwitchOnCreatesLaterOnesResume) {
     Drift t;
     t.PressOn();
-    EXPECT_EQ(t.controller.driftSoundState(), 1);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::On);
     EXPECT_TRUE(t.controller.driftMediaCreated());
     EXPECT_EQ(t.surface.calls.front(), "click");
     EXPECT_EQ(t.surface.Count("drift start"), 1);
@@ -186,7 +186,7 @@ TEST(DriftSwitch, FirstSwitchOnCreatesLaterOnesResume) {
     EXPECT_FALSE(t.surface.ControlShown(kDriftOffPicture));
     EXPECT_EQ(t.surface.Count("move"), 0);
     t.PressOff();
-    EXPECT_EQ(t.controller.driftSoundState(), 2);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::Off);
     EXPECT_TRUE(t.surface.ControlShown(kDriftOffPicture));
     EXPECT_EQ(t.surface.Count("drift pause"), 1) << "switched off is silent";
     t.PressOn();
@@ -197,13 +197,13 @@ TEST(DriftSwitch, FirstSwitchOnCreatesLaterOnesResume) {
 TEST(DriftSwitch, OnEndWhileOnAndOffEndWhileOffDoNothing) {
     Drift t;
     t.PressOff();
-    EXPECT_EQ(t.controller.driftSoundState(), 2);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::Off);
     EXPECT_EQ(t.surface.Count("click"), 0);
     EXPECT_EQ(t.surface.Count("drift pause"), 0);
     t.PressOn();
     t.surface.calls.clear();
     t.PressOn();
-    EXPECT_EQ(t.controller.driftSoundState(), 1);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::On);
     EXPECT_EQ(t.surface.Count("click"), 0);
     EXPECT_EQ(t.surface.Count("drift resume") + t.surface.Count("drift start"), 0);
 }
@@ -212,13 +212,13 @@ TEST(DriftSwitch, EdgesAndOtherProfiles) {
     Drift t;
     t.controller.OnPress(W / 2 - 92, H - 30);  // right edge excluded
     t.controller.OnPress(W / 2 - 130, H - 12);  // bottom edge excluded
-    EXPECT_EQ(t.controller.driftSoundState(), 2);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::Off);
     t.controller.OnPress(W / 2 - 162, H - 52);
-    EXPECT_EQ(t.controller.driftSoundState(), 1);
+    EXPECT_EQ(t.controller.driftSoundState(), DriftSoundState::On);
     Drift other;
     other.link.settings.profile = 1;
     other.PressOn();
-    EXPECT_EQ(other.controller.driftSoundState(), 2);
+    EXPECT_EQ(other.controller.driftSoundState(), DriftSoundState::Off);
     EXPECT_EQ(other.surface.calls, std::vector<std::string>{"move"});
 }
 

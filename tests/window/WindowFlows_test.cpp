@@ -211,7 +211,7 @@ TEST(WindowFlows, LayoutSwitchKeepsPageSelectionValuesAndMarks) {
     EXPECT_EQ(dlg.size(), QSize(1024, 768));
     EXPECT_TRUE(dlg.Panel()->IsLarge());
     EXPECT_EQ(c.selectedItem(), kDragBrake);
-    EXPECT_EQ(c.displayStyle(), 2);
+    EXPECT_EQ(c.displayStyle(), DisplayStyle::Bar);
     EXPECT_EQ(dlg.LastPaint().item, kDragBrake);
     EXPECT_EQ(dlg.LastPaint().dialPosition, 3);
     const EscSettings& after = dlg.Link().settings;

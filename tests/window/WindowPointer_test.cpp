@@ -149,7 +149,7 @@ TEST(WindowPointer, DialPressSetsTheValue) {
     for (const DialCase& c : cases) {
         SCOPED_TRACE(c.name);
         Select(s, c.item);
-        ASSERT_EQ(s.dlg->Controller().displayStyle(), 1);
+        ASSERT_EQ(s.dlg->Controller().displayStyle(), DisplayStyle::Dial);
         const QPoint p = AtAngle(kPressX, kPressY, c.angle);
         s.Press(p.x(), p.y());
         EXPECT_TRUE(s.dlg->Controller().dragging());
@@ -238,8 +238,8 @@ TEST(WindowPointer, BarPressAndDragSetTheValue) {
     for (const BarCase& c : cases) {
         SCOPED_TRACE(c.name);
         Select(s, c.item);
-        if (s.dlg->Controller().displayStyle() != 2) s.Button(kDisplayStyleButton);
-        ASSERT_EQ(s.dlg->Controller().displayStyle(), 2);
+        if (s.dlg->Controller().displayStyle() != DisplayStyle::Bar) s.Button(kDisplayStyleButton);
+        ASSERT_EQ(s.dlg->Controller().displayStyle(), DisplayStyle::Bar);
         EXPECT_FALSE(s.Shown(kDialPicture));
         s.Press(c.pressX, kH / 2);
         if (c.dragX != 0) s.Move(c.dragX, kH / 2);
@@ -298,13 +298,13 @@ TEST(WindowPointer, DriftSwitchForTheDriftProfile) {
     EXPECT_EQ(s.dlg->PictureNumber(kDriftOnPicture), 432);
     EXPECT_EQ(s.dlg->PictureNumber(kDriftOffPicture), 431);
     EXPECT_TRUE(s.dlg->Picture(kDriftBarPicture)->IsLoaded());
-    EXPECT_EQ(c.driftSoundState(), 2);
+    EXPECT_EQ(c.driftSoundState(), DriftSoundState::Off);
     EXPECT_FALSE(drift.IsStarted());
 
     const QPoint onEnd(kW / 2 - 130, kH - 30);
     const QPoint offEnd(kW / 2 + 130, kH - 30);
     s.Click(onEnd.x(), onEnd.y());
-    EXPECT_EQ(c.driftSoundState(), 1);
+    EXPECT_EQ(c.driftSoundState(), DriftSoundState::On);
     EXPECT_TRUE(c.driftMediaCreated());
     EXPECT_TRUE(drift.IsStarted());
     EXPECT_FALSE(drift.IsPaused());
@@ -315,23 +315,23 @@ TEST(WindowPointer, DriftSwitchForTheDriftProfile) {
     const size_t calls = device.calls.size();
 
     s.Click(onEnd.x(), onEnd.y());  // already on: nothing
-    EXPECT_EQ(c.driftSoundState(), 1);
+    EXPECT_EQ(c.driftSoundState(), DriftSoundState::On);
     EXPECT_EQ(device.calls.size(), calls);
 
     s.Click(offEnd.x(), offEnd.y());
-    EXPECT_EQ(c.driftSoundState(), 2);
+    EXPECT_EQ(c.driftSoundState(), DriftSoundState::Off);
     EXPECT_TRUE(s.Shown(kDriftOffPicture));
     EXPECT_FALSE(s.Shown(kDriftOnPicture));
 
     s.Click(onEnd.x(), onEnd.y());
-    EXPECT_EQ(c.driftSoundState(), 1);
+    EXPECT_EQ(c.driftSoundState(), DriftSoundState::On);
     EXPECT_TRUE(drift.IsStarted());
     EXPECT_FALSE(drift.IsPaused()) << "switched on again, the track resumes";
 
     // The right edge of the on end is outside it.
     s.Click(offEnd.x(), offEnd.y());
     s.Click(kW / 2 - 92, kH - 30);
-    EXPECT_EQ(c.driftSoundState(), 2);
+    EXPECT_EQ(c.driftSoundState(), DriftSoundState::Off);
 }
 
 }  // namespace
