@@ -330,36 +330,42 @@ private:
         }
         return Fail("unterminated string");
     }
+    // Past the blanks, the closing character at once: an empty array or object.
+    bool ClosesAt(char close) {
+        Skip();
+        if (AtEnd() || text_[pos_] != close) return false;
+        ++pos_;
+        return true;
+    }
+    // After an array item or object member: ',' leads to the next, `close` ends the
+    // container (`closed`); anything else fails with the container's own words.
+    bool AfterItem(char close, const char* unterminated, const char* expected, bool& closed) {
+        Skip();
+        if (AtEnd()) return Fail(unterminated);
+        const char c = text_[pos_];
+        if (c != close && c != ',') return Fail(expected);
+        ++pos_;
+        closed = c == close;
+        return true;
+    }
     bool ArrayValue(JsonValue& out, int depth) {
         ++pos_;
         out = JsonValue::Array();
-        Skip();
-        if (!AtEnd() && text_[pos_] == ']') {
-            ++pos_;
-            return true;
-        }
-        while (true) {
+        bool closed = ClosesAt(']');
+        while (!closed) {
             JsonValue item;
             if (!Value(item, depth + 1)) return false;
             out.Add(std::move(item));
-            Skip();
-            if (AtEnd()) return Fail("unterminated array");
-            char c = text_[pos_];
-            if (c != ']' && c != ',') return Fail("expected ',' or ']'");
-            ++pos_;
-            if (c == ']') return true;
+            if (!AfterItem(']', "unterminated array", "expected ',' or ']'", closed)) return false;
         }
+        return true;
     }
     bool ObjectValue(JsonValue& out, int depth) {
         ++pos_;
         out = JsonValue::Object();
         std::map<std::string, size_t> index;
-        Skip();
-        if (!AtEnd() && text_[pos_] == '}') {
-            ++pos_;
-            return true;
-        }
-        while (true) {
+        bool closed = ClosesAt('}');
+        while (!closed) {
             Skip();
             if (AtEnd() || text_[pos_] != '"') return Fail("expected a name");
             std::string key;
@@ -378,13 +384,9 @@ private:
                 index.emplace(key, out.members_.size());
                 out.members_.emplace_back(std::move(key), std::move(v));
             }
-            Skip();
-            if (AtEnd()) return Fail("unterminated object");
-            char c = text_[pos_];
-            if (c != '}' && c != ',') return Fail("expected ',' or '}'");
-            ++pos_;
-            if (c == '}') return true;
+            if (!AfterItem('}', "unterminated object", "expected ',' or '}'", closed)) return false;
         }
+        return true;
     }
 
     const std::string& text_;

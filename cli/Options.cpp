@@ -124,13 +124,18 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             out = argv[++i];
             return true;
         };
-        std::string v;
-        if (a == "--port") {
-            if (!value(o.port)) return false;
-            if (o.port.empty()) {
-                error = "--port needs a path";
+        // A value that must not be empty; `need` says what the option takes.
+        auto filledValue = [&](std::string& out, const char* need) {
+            if (!value(out)) return false;
+            if (out.empty()) {
+                error = a + " needs " + need;
                 return false;
             }
+            return true;
+        };
+        std::string v;
+        if (a == "--port") {
+            if (!filledValue(o.port, "a path")) return false;
         } else if (a == "--assets") {
             if (!value(o.assets)) return false;
         } else if (a == "--timeout") {
@@ -168,17 +173,9 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         } else if (a == "--model") {
             if (!value(o.model)) return false;
         } else if (a == "--url") {
-            if (!value(o.url)) return false;
-            if (o.url.empty()) {
-                error = "--url needs a URL";
-                return false;
-            }
+            if (!filledValue(o.url, "a URL")) return false;
         } else if (a == "--update-host") {
-            if (!value(o.updateHost)) return false;
-            if (o.updateHost.empty()) {
-                error = "--update-host needs a host";
-                return false;
-            }
+            if (!filledValue(o.updateHost, "a host")) return false;
         } else if (a == "--help" || a == "-h") {
             o.command = "help";
         } else if (!a.empty() && a[0] == '-') {

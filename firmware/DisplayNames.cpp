@@ -1,12 +1,10 @@
 #include "firmware/FirmwareChooser.h"
 
+#include "firmware/NameParts.h"
+
 namespace komba {
 
 namespace {
-
-bool Has(const std::string& name, const char* part) {
-    return name.find(part) != std::string::npos;
-}
 
 // From the first capital V up to the extension (or the end of the name).
 std::string Version(const std::string& name, const char* extension) {
@@ -40,9 +38,9 @@ std::string SolvantaSuffix(const std::string& name, char letter) {
     case 'p': return " - for Solvanta Pro";
     case '0': return " - for Solvanta 035A";
     case '\0':
-        if (Has(name, "s-")) return " - for Solvanta S";
-        if (Has(name, "r-")) return " - for Solvanta R";
-        if (Has(name, "p-")) return " - for Solvanta Pro";
+        if (HasPart(name, "s-")) return " - for Solvanta S";
+        if (HasPart(name, "r-")) return " - for Solvanta R";
+        if (HasPart(name, "p-")) return " - for Solvanta Pro";
         return "";
     default: return "";
     }
@@ -51,9 +49,9 @@ std::string SolvantaSuffix(const std::string& name, char letter) {
 bool ZelvaronSuffix(const std::string& name, char letter, bool internalMode,
                     std::string& suffix) {
     for (const char* version : kFamily1Excluded) {
-        if (Has(name, version)) return false;
+        if (HasPart(name, version)) return false;
     }
-    if (letter == 'p' || (letter == '\0' && Has(name, "p-"))) {
+    if (letter == 'p' || (letter == '\0' && HasPart(name, "p-"))) {
         suffix = " - for KOMBA-4";
         return true;
     }
@@ -69,7 +67,7 @@ bool ZelvaronSuffix(const std::string& name, char letter, bool internalMode,
 std::string ImageBaseName(const std::string& fileName) {
     std::string name;
     for (const Profile& profile : kProfiles) {
-        if (Has(fileName, profile.word)) {
+        if (HasPart(fileName, profile.word)) {
             name = profile.prefix;
             break;
         }

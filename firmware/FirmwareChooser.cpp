@@ -2,16 +2,14 @@
 
 #include <utility>
 
+#include "firmware/NameParts.h"
+
 namespace komba {
 
 namespace {
 
 // Which files a listing accepts, by the model it is for.
 enum class Rule { Nothing, SolvantaS, SolvantaR, ProModels, Cards, BlankEsc, Everything };
-
-bool Has(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
 
 bool StartsWith(const std::string& name, char letter) {
     return !name.empty() && name[0] == letter;
@@ -61,12 +59,12 @@ Rule ChooseRule(const std::string& model, bool internalMode, uint8_t productId) 
     if (model.empty()) return Rule::Everything;
     // A card attached after an ESC must not fall under the ESC's variant.
     if (model == "pgd") return Rule::Cards;
-    if (Has(model, "Solvanta-S") || (internalMode && variant == 7)) return Rule::SolvantaS;
-    if (Has(model, "Solvanta-R") || (internalMode && variant == 8)) return Rule::SolvantaR;
-    if (Has(model, "Solvanta-P") || Has(model, "Zelvaron-P") || (internalMode && variant == 10)) {
+    if (HasPart(model, "Solvanta-S") || (internalMode && variant == 7)) return Rule::SolvantaS;
+    if (HasPart(model, "Solvanta-R") || (internalMode && variant == 8)) return Rule::SolvantaR;
+    if (HasPart(model, "Solvanta-P") || HasPart(model, "Zelvaron-P") || (internalMode && variant == 10)) {
         return Rule::ProModels;
     }
-    if (Has(model, "Solvanta-0")) return Rule::BlankEsc;
+    if (HasPart(model, "Solvanta-0")) return Rule::BlankEsc;
     return Rule::Nothing;
 }
 
@@ -81,8 +79,8 @@ bool Accepts(Rule rule, const std::string& name, const std::string& secondModel,
     case Rule::BlankEsc: letter = BlankEscLetter(secondModel); break;
     // A card file for the other kind of card must not be offered.
     case Rule::Cards:
-        return !cardKind.empty() && Has(name, cardKind.c_str()) && Has(name, "KOMBA");
-    case Rule::Everything: return internalMode || !Has(name, "scr");
+        return !cardKind.empty() && HasPart(name, cardKind.c_str()) && HasPart(name, "KOMBA");
+    case Rule::Everything: return internalMode || !HasPart(name, "scr");
     case Rule::Nothing: return false;
     }
     return letter != '\0' && StartsWith(name, letter);
@@ -108,7 +106,7 @@ bool FirmwareChooser::Open(std::string& message) {
     for (const std::string& name : files) {
         char letter = '\0';
         if (!Accepts(rule, name, secondModel_, cardKind_, internalMode_, letter)) continue;
-        if ((IsImageRule(rule) || rule == Rule::BlankEsc) && Has(name, "data")) {
+        if ((IsImageRule(rule) || rule == Rule::BlankEsc) && HasPart(name, "data")) {
             // Counted in listed entries, so that the slot fallback (chosen index
             // minus bundle index plus one) finds the slot the user chose even
             // when an earlier accepted file was left out of the list.
@@ -121,7 +119,7 @@ bool FirmwareChooser::Open(std::string& message) {
             continue;
         }
         // Race images are offered only in internal mode or for a blank ESC.
-        if (!internalMode_ && Has(name, "scr") && (IsImageRule(rule) || rule == Rule::Everything)) {
+        if (!internalMode_ && HasPart(name, "scr") && (IsImageRule(rule) || rule == Rule::Everything)) {
             continue;
         }
         std::string display;
@@ -190,7 +188,7 @@ void FirmwareChooser::Cancel() {
 }
 
 std::string FirmwareChooser::ChosenFile() const {
-    return Has(chosenFile_, "data") ? std::string(kBundleSlotNames[0]) : chosenFile_;
+    return HasPart(chosenFile_, "data") ? std::string(kBundleSlotNames[0]) : chosenFile_;
 }
 
 const std::string& FirmwareChooser::Slot(int k) const {

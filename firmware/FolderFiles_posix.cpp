@@ -7,29 +7,12 @@
 #include <cerrno>
 #include <memory>
 
+#include "firmware/FileHandles_posix.h"
 #include "firmware/FirmwareChooser.h"
 
 namespace komba {
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};

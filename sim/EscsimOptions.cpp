@@ -1,6 +1,5 @@
 #include "sim/EscsimOptions.h"
 
-#include <climits>
 #include <utility>
 
 #include "sim/NumberText.h"
@@ -9,32 +8,18 @@
 namespace komba::sim {
 namespace {
 
-bool ParseCode(const std::string& text, uint8_t& out) {
-    long v = 0;
-    if (!ParseUnsignedText(text, 255, v)) return false;
-    out = static_cast<uint8_t>(v);
-    return true;
-}
-
-bool ParseCount(const std::string& text, int& out) {
-    long v = 0;
-    if (!ParseUnsignedText(text, INT_MAX, v)) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 // "CODE" or "CODE:N"; `hasCount` tells which.
 bool ParseCodeAndCount(const std::string& text, uint8_t& code, int& count, bool& hasCount) {
     size_t colon = text.find(':');
     hasCount = colon != std::string::npos;
-    if (!ParseCode(text.substr(0, colon), code)) return false;
+    if (!ParseByteText(text.substr(0, colon), code)) return false;
     if (!hasCount) return true;
     const std::string n = text.substr(colon + 1);
     if (n == "-1") {
         count = -1;
         return true;
     }
-    return ParseCount(n, count);
+    return ParseCountText(n, count);
 }
 
 bool* FlagOption(const std::string& name, EscsimOptions& o) {
@@ -113,37 +98,37 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--state") {
             o.statePath = value;
         } else if (name == "--no-reply") {
-            ok = ParseCode(value, code);
+            ok = ParseByteText(value, code);
             if (ok) o.faults.noReply.insert(code);
         } else if (name == "--short-reply") {
             ok = ParseCodeAndCount(value, code, count, hasCount) && hasCount && count >= 0;
             if (ok) o.faults.shortReply[code] = static_cast<size_t>(count);
         } else if (name == "--refuse-writes") {
-            ok = ParseCount(value, o.faults.refuseWrites);
+            ok = ParseCountText(value, o.faults.refuseWrites);
         } else if (name == "--refuse-command") {
-            ok = ParseCode(value, code);
+            ok = ParseByteText(value, code);
             if (ok) o.faults.refuseCommand.insert(code);
         } else if (name == "--unreflected") {
             ok = ParseCodeAndCount(value, code, count, hasCount);
             if (ok) o.faults.unreflected[code] = hasCount ? count : -1;
         } else if (name == "--stop-after-polls") {
-            ok = ParseCount(value, o.faults.stopAfterPolls);
+            ok = ParseCountText(value, o.faults.stopAfterPolls);
         } else if (name == "--exit-on") {
             ok = ParseCodeAndCount(value, code, count, hasCount) && (!hasCount || count >= 1);
             if (ok) o.faults.exitOn[code] = hasCount ? count : 1;
         } else if (name == "--loader-no-ack") {
-            ok = ParseCount(value, count) && count >= 1;
+            ok = ParseCountText(value, count) && count >= 1;
             if (ok) o.faults.loaderNoAck.insert(count);
         } else if (name == "--loader-silent-from") {
-            ok = ParseCount(value, o.faults.loaderSilentFrom) && o.faults.loaderSilentFrom >= 1;
+            ok = ParseCountText(value, o.faults.loaderSilentFrom) && o.faults.loaderSilentFrom >= 1;
         } else if (name == "--loader-pid") {
-            ok = ParseCode(value, code);
+            ok = ParseByteText(value, code);
             if (ok) o.faults.loaderPid = code;
         } else if (name == "--loader-babble") {
-            ok = ParseCount(value, count);
+            ok = ParseCountText(value, count);
             if (ok) o.faults.loaderBabble = static_cast<uint32_t>(count);
         } else if (name == "--card-corrupt-byte") {
-            ok = ParseCount(value, o.faults.cardCorruptByte) && o.faults.cardCorruptByte >= 1;
+            ok = ParseCountText(value, o.faults.cardCorruptByte) && o.faults.cardCorruptByte >= 1;
         } else if (name == "--chaos") {
             ok = ParseChaosSettings(value, o.chaos);
         } else if (name == "--received") {

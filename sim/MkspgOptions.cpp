@@ -1,6 +1,5 @@
 #include "sim/MkspgOptions.h"
 
-#include <climits>
 #include <cstdint>
 #include <utility>
 
@@ -8,23 +7,6 @@
 #include "sim/ProfileText.h"
 
 namespace komba::sim {
-namespace {
-
-bool ParseInt(const std::string& text, int& out) {
-    long v = 0;
-    if (!ParseUnsignedText(text, INT_MAX, v)) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool ParseByteValue(const std::string& text, uint8_t& out) {
-    long v = 0;
-    if (!ParseUnsignedText(text, 255, v)) return false;
-    out = static_cast<uint8_t>(v);
-    return true;
-}
-
-}  // namespace
 
 std::string MkspgUsage() {
     return "usage: mkspg --blocks N [--last M] [--type T] [--seed S] [--bad-checksum]\n"
@@ -74,18 +56,18 @@ bool ParseMkspgOptions(const std::vector<std::string>& args, MkspgOptions& out,
         const std::string& value = args[++i];
         bool ok = true;
         if (name == "--blocks") {
-            ok = ParseInt(value, o.image.blocks);
+            ok = ParseCountText(value, o.image.blocks);
             blocksGiven = true;
             imageOnly.push_back(name);
         } else if (name == "--last") {
-            ok = ParseInt(value, o.image.last);
+            ok = ParseCountText(value, o.image.last);
             imageOnly.push_back(name);
         } else if (name == "--type") {
-            ok = ParseByteValue(value, o.image.type);
+            ok = ParseByteText(value, o.image.type);
             imageOnly.push_back(name);
         } else if (name == "--prefix") {
             uint8_t pid = 0;
-            ok = ParseByteValue(value, pid);
+            ok = ParseByteText(value, pid);
             o.image.prefixPid = pid;
             imageOnly.push_back(name);
         } else if (name == "--seed") {
@@ -96,7 +78,7 @@ bool ParseMkspgOptions(const std::vector<std::string>& args, MkspgOptions& out,
             ok = ParseCard(value, o.cardKind) && o.cardKind != CardKind::None;
             o.card = true;
         } else if (name == "--lines") {
-            ok = ParseInt(value, o.cardFile.lines);
+            ok = ParseCountText(value, o.cardFile.lines);
             linesGiven = true;
             cardOnly.push_back(name);
         } else {

@@ -1,5 +1,7 @@
 #include "sim/NumberText.h"
 
+#include <climits>
+
 namespace komba::sim {
 
 bool ParseUnsignedText(const std::string& text, long max, long& out) {
@@ -22,6 +24,20 @@ bool ParseUnsignedText(const std::string& text, long max, long& out) {
         if (value > max) return false;
     }
     out = value;
+    return true;
+}
+
+bool ParseByteText(const std::string& text, uint8_t& out) {
+    long v = 0;
+    if (!ParseUnsignedText(text, 255, v)) return false;
+    out = static_cast<uint8_t>(v);
+    return true;
+}
+
+bool ParseCountText(const std::string& text, int& out) {
+    long v = 0;
+    if (!ParseUnsignedText(text, INT_MAX, v)) return false;
+    out = static_cast<int>(v);
     return true;
 }
 

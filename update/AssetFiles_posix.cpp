@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "firmware/FileHandles_posix.h"
+
 namespace komba {
 
 namespace {
@@ -34,30 +36,6 @@ bool WildcardMatch(const char* pattern, const char* text) {
     while (*pattern == '*') ++pattern;
     return *pattern == '\0';
 }
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, reporting the result (a write error can surface only here).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, const std::string& content) {
     size_t done = 0;
@@ -92,7 +70,7 @@ bool WriteAssetFile(const std::string& folder, const std::string& name,
                     const std::string& content) {
     const std::string path = folder + name;
     const std::string temporary = folder + AssetTemporaryName(name);
-    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileHandle fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.get() < 0) return false;
     const bool written = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     if (!fd.Close() || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -2,44 +2,12 @@
 
 #include <string>
 
+#include "firmware/FileHandles_win32.h"
 #include "update/AssetFiles.h"
 
 namespace komba {
 
 namespace {
-
-class Handle {
-public:
-    explicit Handle(HANDLE h) : h_(h) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    // Closes now, reporting the result (a write error can surface only here).
-    bool Close() {
-        if (h_ == INVALID_HANDLE_VALUE) return true;
-        const bool ok = CloseHandle(h_) != 0;
-        h_ = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-
-private:
-    HANDLE h_;
-};
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE h) : h_(h) {}
-    ~FindHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 bool WriteAll(HANDLE file, const std::string& content) {
     size_t done = 0;
@@ -71,8 +39,8 @@ bool WriteAssetFile(const std::string& folder, const std::string& name,
                     const std::string& content) {
     const std::string path = folder + name;
     const std::string temporary = folder + AssetTemporaryName(name);
-    Handle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return false;
     const bool written = WriteAll(file.get(), content) && FlushFileBuffers(file.get());
     // A file of the same name is replaced, as rename does on POSIX systems.

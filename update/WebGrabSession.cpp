@@ -106,4 +106,22 @@ void CWebGrabSession::OnStatusCallback(uintptr_t, uint32_t status, const void* i
     if (trace_) trace_("CWebGrabSession::OnStatusCallback: " + text + "\n");
 }
 
+// ---------------------------------------------------------------------------
+// CWebGrab: what does not depend on the client that carries the request
+
+CWebGrab::CWebGrab(WebGrabTrace trace) : trace_(std::move(trace)) {}
+
+CWebGrab::~CWebGrab() { Close(); }
+
+void CWebGrab::Close() { session_.reset(); }
+
+CWebGrabSession* CWebGrab::BeginFetch(std::string& output, const std::string& agent,
+                                      WebGrabStatusWindow* statusWindow) {
+    output.clear();
+    if (!session_ && !Initialise(agent, statusWindow)) return nullptr;
+    if (statusWindow != nullptr) session_->SetStatusWindow(statusWindow);
+    transferRate_ = 0;
+    return session_.get();
+}
+
 }  // namespace komba

@@ -114,6 +114,12 @@ private:
     struct Transfer;
     friend struct Transfer;
 
+    // The start of every fetch: the output emptied, a session made if there is
+    // none, the status window taken and the rate reset. Null when no session
+    // could be made.
+    CWebGrabSession* BeginFetch(std::string& output, const std::string& agent,
+                                WebGrabStatusWindow* statusWindow);
+
     WebGrabTrace trace_;
     std::unique_ptr<CWebGrabSession> session_;
     double transferRate_ = 0;

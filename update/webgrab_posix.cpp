@@ -192,12 +192,6 @@ struct CWebGrab::Transfer {
 // ---------------------------------------------------------------------------
 // CWebGrab
 
-CWebGrab::CWebGrab(WebGrabTrace trace) : trace_(std::move(trace)) {}
-
-CWebGrab::~CWebGrab() { Close(); }
-
-void CWebGrab::Close() { session_.reset(); }
-
 bool CWebGrab::Initialise(const std::string& agent, WebGrabStatusWindow* statusWindow) {
     Close();
     if (!GlobalInit()) return false;
@@ -208,11 +202,9 @@ bool CWebGrab::Initialise(const std::string& agent, WebGrabStatusWindow* statusW
 
 bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::string& agent,
                        WebGrabStatusWindow* statusWindow) {
-    output.clear();
-    if (!session_ && !Initialise(agent, statusWindow)) return false;
-    if (statusWindow != nullptr) session_->SetStatusWindow(statusWindow);
-    CWebGrabSession& session = *session_;
-    transferRate_ = 0;
+    CWebGrabSession* started = BeginFetch(output, agent, statusWindow);
+    if (started == nullptr) return false;
+    CWebGrabSession& session = *started;
 
     Transfer t(*this, session, output);
     t.host = UrlHost(url);

@@ -115,12 +115,6 @@ bool IsWebUrl(const std::string& url) {
 // ---------------------------------------------------------------------------
 // CWebGrab
 
-CWebGrab::CWebGrab(WebGrabTrace trace) : trace_(std::move(trace)) {}
-
-CWebGrab::~CWebGrab() { Close(); }
-
-void CWebGrab::Close() { session_.reset(); }
-
 bool CWebGrab::Initialise(const std::string& agent, WebGrabStatusWindow* statusWindow) {
     Close();
     auto session = std::make_unique<WinInetSession>(agent, trace_);
@@ -137,12 +131,10 @@ bool CWebGrab::Initialise(const std::string& agent, WebGrabStatusWindow* statusW
 
 bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::string& agent,
                        WebGrabStatusWindow* statusWindow) {
-    output.clear();
-    if (!session_ && !Initialise(agent, statusWindow)) return false;
-    if (statusWindow != nullptr) session_->SetStatusWindow(statusWindow);
-    auto& session = static_cast<WinInetSession&>(*session_);
+    CWebGrabSession* started = BeginFetch(output, agent, statusWindow);
+    if (started == nullptr) return false;
+    auto& session = static_cast<WinInetSession&>(*started);
     CurrentSession events(session);
-    transferRate_ = 0;
 
     if (!IsWebUrl(url)) {
         session.SetStatus("%s", "Only http and https addresses can be fetched");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "firmware/FirmwareImage.h"
+#include "firmware/NameParts.h"
 #include "firmware/flows/CardUpdate.h"
 #include "firmware/flows/FirmwareDownload.h"
 #include "firmware/flows/ProductIds.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int kUpdateWaitMs = 120;
 constexpr int kChangeModelTimeoutMs = 50;
 constexpr int kChangeModelNameTimeoutMs = 100;
-
-bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 const char* const kNamelessChecksums[] = {
     "9440", "943F", "9446", "949A", "9478", "9497", "9488", "9544", "9499", "9477",
@@ -134,13 +133,13 @@ bool AcceptLoaderProductId(uint8_t p, const std::string& name, bool internalMode
     }
     for (const Variant& v : kVariants) {
         if (v.productId != p || v.imagePrefix == nullptr) continue;
-        if (Has(name, v.imagePrefix)) return true;
+        if (HasPart(name, v.imagePrefix)) return true;
         mismatch = v.mismatch;
         // The P hardware never takes the "cc4d" way.
         if (p == kProductSolvantaP) return false;
         break;
     }
-    if (checksum2 == kModelChangeChecksum) return Has(name, "p-");
+    if (checksum2 == kModelChangeChecksum) return HasPart(name, "p-");
     if (checksum2 == kRaceChecksum) mismatch = "Vizov Uvor";
     return false;
 }
@@ -292,7 +291,7 @@ void PreselectFirmware(FirmwareContext& c, int family) {
     link.host.RunEscTypeChooser(c.escType);
     const std::string model = c.escType.ChosenModel();
     for (const Variant& v : kVariants) {
-        if (!Has(model, v.suffix)) continue;
+        if (!HasPart(model, v.suffix)) continue;
         s.productIdLow = static_cast<uint8_t>(v.productId & 0x0F);
         break;
     }

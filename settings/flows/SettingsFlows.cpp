@@ -19,6 +19,22 @@ constexpr int kSendOrder[] = {2, 1, 3, 4, 7, 5, 6, 9, 8, 10, 11, 12, 13, 14};
 constexpr int kRotationDumpByte = 12;
 constexpr size_t kRotationDumpLength = 13;
 
+// The port could not be opened: the caller says why from the port's error.
+FlowResult NoPort(EscLink& link) {
+    FlowResult result;
+    result.outcome = FlowOutcome::NoPort;
+    result.portError = link.channel.LastError();
+    return result;
+}
+
+// The port is open but the monitor has not seen a ready ESC on it.
+FlowResult NotReady(EscLink& link) {
+    FlowResult result;
+    link.host.Message("Please connect the ESC", "");
+    result.outcome = FlowOutcome::NotReady;
+    return result;
+}
+
 FlowResult PortLost(EscLink& link) {
     FlowResult result;
     result.outcome = FlowOutcome::PortLost;
@@ -182,8 +198,7 @@ FlowResult ReadSettings(EscLink& link) {
         result.outcome = FlowOutcome::Declined;
     } else if (session.IsOpen()) {
         if (link.monitor().escNotReady) {
-            link.host.Message("Please connect the ESC", "");
-            result.outcome = FlowOutcome::NotReady;
+            result = NotReady(link);
         } else if (ReplyProblems problems = FetchRecord(link, RecordRead::ReadCommand);
                    !problems.empty()) {
             result = ReadFailed(link, problems);
@@ -194,8 +209,7 @@ FlowResult ReadSettings(EscLink& link) {
             link.settings.AdoptCurrent();
         }
     } else {
-        result.outcome = FlowOutcome::NoPort;
-        result.portError = link.channel.LastError();
+        result = NoPort(link);
     }
     return result;
 }
@@ -206,16 +220,8 @@ FlowResult SendSettings(EscLink& link) {
     PortSession session(link, PortSession::Ending::CloseResumeRedraw);
     link.replies.Clear();
 
-    if (!session.IsOpen()) {
-        result.outcome = FlowOutcome::NoPort;
-        result.portError = link.channel.LastError();
-        return result;
-    }
-    if (link.monitor().escNotReady) {
-        link.host.Message("Please connect the ESC", "");
-        result.outcome = FlowOutcome::NotReady;
-        return result;
-    }
+    if (!session.IsOpen()) return NoPort(link);
+    if (link.monitor().escNotReady) return NotReady(link);
 
     // A value the ESC does not offer would be written as something else: the
     // record did not come from a sound read.

@@ -8,6 +8,7 @@
 #include "cli/Json.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"
+#include "tests/cli/JsonFields.h"
 #include "tests/cli/KombaRun.h"
 #include "tests/support/EscsimProcess.h"
 
@@ -15,9 +16,11 @@ namespace komba {
 namespace {
 
 using test::EscsimProcess;
+using test::Int;
 using test::KombaResult;
 using test::RunKomba;
 using test::TempDir;
+using test::Text;
 
 // escsim with a profile of the test's own, a frame log and a state file.
 class Simulator {
@@ -60,16 +63,6 @@ JsonValue ParsedOutput(const KombaResult& r) {
     std::string error;
     EXPECT_TRUE(ParseJson(r.out, j, error)) << error << "\n" << r.out;
     return j;
-}
-
-int Int(const JsonValue& o, const char* key) {
-    const JsonValue* v = o.Find(key);
-    return v != nullptr && v->IsNumber() ? static_cast<int>(v->number()) : -999;
-}
-
-std::string Text(const JsonValue& o, const char* key) {
-    const JsonValue* v = o.Find(key);
-    return v != nullptr && v->IsString() ? v->string() : "<missing>";
 }
 
 std::vector<int> Bytes(const JsonValue& o, const char* key) {

@@ -9,9 +9,13 @@
 
 #include "cli/Json.h"
 #include "settings/ParameterCatalogue.h"
+#include "tests/cli/JsonFields.h"
 
 namespace komba {
 namespace {
+
+using test::Int;
+using test::Text;
 
 // An ESC as a read leaves it: every custom option offered, brake strength and
 // boost start RPM at their custom options, counter-clockwise.
@@ -56,16 +60,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-int Int(const JsonValue& o, const char* key) {
-    const JsonValue* v = o.Find(key);
-    return v != nullptr && v->IsNumber() ? static_cast<int>(v->number()) : -999;
-}
-
-std::string Text(const JsonValue& o, const char* key) {
-    const JsonValue* v = o.Find(key);
-    return v != nullptr && v->IsString() ? v->string() : "<missing>";
 }
 
 TEST(SettingsJson, ReadsBackAsTheRecord) {

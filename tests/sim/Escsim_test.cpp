@@ -21,6 +21,7 @@
 #include "sim/EscLoader.h"
 #include "sim/ProfileText.h"
 #include "sim/TestFirmware.h"
+#include "tests/support/EscsimProcess.h"
 
 namespace komba::sim {
 namespace {
@@ -28,22 +29,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/escsim_test_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using test::TempDir;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -168,7 +154,7 @@ private:
 
 TEST(EscsimTest, ServesTheEscOnAPseudoTerminal) {
     TempDir temp;
-    const std::string& dir = temp.Path();
+    const std::string& dir = temp.path();
     ASSERT_FALSE(dir.empty());
     const std::string link = dir + "/esc", log = dir + "/frames.log", state = dir + "/state.esc";
     Escsim escsim({"--link", link, "--log", log, "--state", state, "--start", "waiting"});
@@ -234,7 +220,7 @@ TEST(EscsimTest, PaceKeepsToTheWireSpeed) {
 
 TEST(EscsimTest, ExitOnClosesThePortWithoutAnswering) {
     TempDir temp;
-    const std::string& dir = temp.Path();
+    const std::string& dir = temp.path();
     const std::string link = dir + "/esc";
     Escsim escsim({"--link", link, "--exit-on", "216:2"});
     const std::string path = escsim.FirstLine();
@@ -315,7 +301,7 @@ TEST(EscsimTest, TakesAnImageThroughItsLoader) {
     ASSERT_EQ(short2.size(), 6u);
 
     TempDir temp;
-    const std::string state = temp.Path() + "/state.esc";
+    const std::string state = temp.path() + "/state.esc";
     Escsim escsim({"--state", state});
     Port port(escsim.FirstLine());
     ASSERT_TRUE(port.Open());
@@ -390,7 +376,7 @@ TEST(EscsimTest, ACardTakesEveryByteAsAFrameAtOnce) {
 
 TEST(EscsimTest, BadArgumentsExitWithTwo) {
     TempDir temp;
-    const std::string& dir = temp.Path();
+    const std::string& dir = temp.path();
     const std::string bad = dir + "/bad.esc";
     std::ofstream(bad) << "voltage = lots\n";
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--refuse-writes"},

@@ -18,6 +18,7 @@
 #include "sim/FirmwareChecksum.h"
 #include "sim/MkspgOptions.h"
 #include "sim/TestFirmware.h"
+#include "tests/support/EscsimProcess.h"
 
 namespace komba::sim {
 namespace {
@@ -264,21 +265,7 @@ TEST(MkspgOptionsTest, BadCommandLinesAreRefused) {
 }
 
 // The program: its file is what the library builds; bad requests write nothing.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/mkspg_test_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using test::TempDir;
 
 int RunMkspg(const std::vector<std::string>& args) {
     const pid_t pid = fork();
@@ -305,8 +292,8 @@ std::string ReadFile(const std::string& path) {
 
 TEST(MkspgTest, WritesTheFilesTheLibraryBuilds) {
     TempDir temp;
-    ASSERT_FALSE(temp.Path().empty());
-    const std::string spg = temp.Path() + "/s-test V30.spg";
+    ASSERT_FALSE(temp.path().empty());
+    const std::string spg = temp.path() + "/s-test V30.spg";
     ASSERT_EQ(RunMkspg({"--blocks", "4", "--last", "9", "--seed", "5", spg}), 0);
     SpgRequest request;
     request.blocks = 4;
@@ -317,7 +304,7 @@ TEST(MkspgTest, WritesTheFilesTheLibraryBuilds) {
     ASSERT_TRUE(BuildSpg(request, expected, error));
     EXPECT_EQ(ReadFile(spg), expected.text);
 
-    const std::string pgd = temp.Path() + "/KOMBA LED V12.pgd";
+    const std::string pgd = temp.path() + "/KOMBA LED V12.pgd";
     ASSERT_EQ(RunMkspg({"--card", "LED", "--lines", "8", pgd}), 0);
     PgdRequest card;
     card.lines = 8;
@@ -325,11 +312,11 @@ TEST(MkspgTest, WritesTheFilesTheLibraryBuilds) {
     ASSERT_TRUE(BuildPgd(card, cardFile, error));
     EXPECT_EQ(ReadFile(pgd), cardFile.text);
 
-    const std::string refused = temp.Path() + "/refused.spg";
+    const std::string refused = temp.path() + "/refused.spg";
     EXPECT_EQ(RunMkspg({"--blocks", "121", refused}), 2);
     EXPECT_EQ(RunMkspg({"--blocks"}), 2);
     EXPECT_FALSE(std::filesystem::exists(refused));
-    EXPECT_EQ(RunMkspg({"--blocks", "2", temp.Path() + "/no/such/dir/x.spg"}), 1);
+    EXPECT_EQ(RunMkspg({"--blocks", "2", temp.path() + "/no/such/dir/x.spg"}), 1);
 }
 
 }  // namespace

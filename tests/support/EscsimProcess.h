@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,8 @@ public:
         if (mkdtemp(tmpl) != nullptr) path_ = tmpl;
     }
     ~TempDir() {
-        if (!path_.empty() && std::system(("rm -rf '" + path_ + "'").c_str()) != 0) {
-        }
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
