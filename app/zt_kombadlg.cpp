@@ -17,6 +17,7 @@
 #include "link/ConnectionMonitor.h"
 #include "link/discovery/PortDiscovery.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDebug>
 #include <QFile>
@@ -104,6 +105,10 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
         if (c->normalPicture != 0) SetPicture(id, c->normalPicture);
     }
     panel_ = new CDlgscrollable(this, false, options.panelFolder);
+    // Said after the resize that found no picture is over, not from inside it.
+    connect(panel_, &CDlgscrollable::backgroundMissing, this,
+            [this] { message_(QStringLiteral("Error loading bitmap"), QString()); },
+            Qt::QueuedConnection);
     teamPanel_ = new QWidget(this);
     const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();
     const bool large = height >= kLargeLayoutMinHeight;
@@ -119,10 +124,12 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     if (!screenshotPath_.isEmpty()) {
         QTimer::singleShot(options.screenshotDelayMs, this, [this] { SaveScreenshot(); });
     }
+    qApp->installEventFilter(this);
     link_->StartMonitor();
 }
 
 CZT_KombaDlg::~CZT_KombaDlg() {
+    qApp->removeEventFilter(this);
     timer_.stop();
     port_.Close();
 }
@@ -241,6 +248,8 @@ void CZT_KombaDlg::Redraw() {
     const Rect& bar = plan_.progressRect;
     progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
     progress_->Show(plan_.progressShown, plan_.progressPercent, plan_.progressFill);
+    // The controller fills and shows the custom list; a plan without it takes it away.
+    if (!plan_.customEditorShown && !customList_->isHidden()) customList_->hide();
     const bool changed =
         plan_.item != 0 && link_->settings.changed[static_cast<size_t>(plan_.item)];
     overlay_->Show(plan_, controller_->width(), controller_->height(), changed);
@@ -286,11 +295,51 @@ void CZT_KombaDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text().toUpper();
-    if (text.size() == 1 && text[0].unicode() < 128 &&
+    if (!forwardingKey_ && text.size() == 1 && text[0].unicode() < 128 &&
         controller_->OnKey(static_cast<char>(text[0].unicode()))) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+namespace {
+
+// The keys the firmware commands may take, upper case.
+bool FirmwareKey(const QKeyEvent& event, char& key) {
+    const QString text = event.text().toUpper();
+    if (text.size() != 1) return false;
+    const char16_t c = text[0].unicode();
+    if (c != 'F' && c != 'K' && c != 'P' && c != 'U' && c != '1' && c != '2') return false;
+    key = static_cast<char>(c);
+    return true;
+}
+
+}  // namespace
+
+bool CZT_KombaDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || watched == this) {
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* child = static_cast<QWidget*>(watched);
+    // Only the window's own controls; a dialog over the window keeps its keys.
+    if (child->window() != this || !isAncestorOf(child)) return QWidget::eventFilter(watched, event);
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    char key = 0;
+    if (forwardingKey_ || !FirmwareKey(*keyEvent, key)) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!controller_->OnKey(key)) {
+        // Not taken: the control has the key as it would have had it. Should the
+        // control pass it up, the window does not look at it a second time.
+        forwardingKey_ = true;
+        QKeyEvent copy(keyEvent->type(), keyEvent->key(), keyEvent->modifiers(),
+                       keyEvent->text(), keyEvent->isAutoRepeat(),
+                       static_cast<quint16>(keyEvent->count()));
+        QCoreApplication::sendEvent(child, &copy);
+        forwardingKey_ = false;
+    }
+    keyEvent->accept();
+    return true;
 }
 
 void CZT_KombaDlg::mousePressEvent(QMouseEvent* event) {

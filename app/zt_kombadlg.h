@@ -134,6 +134,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Key-downs meant for the window's children pass here first: the firmware keys
+    // are the window's whichever control has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -157,6 +160,7 @@ private:
     bool inAvailability_ = false;
     bool progressShown_ = false;
     bool planned_ = false;
+    bool forwardingKey_ = false;  // a key the firmware commands left, on its way to a control
 
     CEscPort port_;
     WindowHost host_{*this};

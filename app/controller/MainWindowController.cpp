@@ -176,7 +176,35 @@ void MainWindowController::Repaint() {
     if (ValidItem(item) && settings().dialPosition[At(item)] != 0) {
         settings().edited[At(item)] = ShownValue(settings(), item, Count(item));
     }
+    SyncCustomControls();
     surface_.Redraw();
+}
+
+bool MainWindowController::CustomOffered(int item) const {
+    const ParameterInfo* info = FindParameter(item);
+    // Only an item whose list really ends with the custom entry can take it: any
+    // other count has no such option to write.
+    return ValidItem(item) && info != nullptr && TakesCustomValue(item) &&
+           info->customCount != 0 && Count(item) == info->customCount;
+}
+
+void MainWindowController::SyncCustomControls() {
+    // CUSTOM is the one way to a custom option the dial and bar cannot reach (brake
+    // strength's twelfth), so it stands whenever the selected item has one. The list
+    // belongs to the selected item while its value is the custom one, and to no
+    // other: a list left over from another item would write into that item's bytes.
+    const int item = page_ == Page::None && Connected() ? selectedItem_ : 0;
+    surface_.ShowControl(kCustomButton, CustomOffered(item));
+    const bool listWanted =
+        ValidItem(item) && settings().IsCustom(item) && FindCustomEditor(item) != nullptr;
+    if (listWanted) {
+        if (editorItem_ != item || !surface_.ControlShown(kCustomList)) {
+            ShowCustomEditorIfOffered();
+        }
+    } else {
+        if (surface_.ControlShown(kCustomList)) surface_.ShowControl(kCustomList, false);
+        editorItem_ = 0;
+    }
 }
 
 void MainWindowController::AlignSelectedItem() {
@@ -319,13 +347,10 @@ void MainWindowController::Custom() {
     if (!ValidItem(item)) return;
     surface_.ShowControl(kStylePicture, true);
     if (style_ == DisplayStyle::Dial) surface_.SetPicture(kDialPicture, KnobPicture(-1));
-    const ParameterInfo* info = FindParameter(item);
-    // Only an item whose list really ends with the custom entry can take it: any
-    // other count has no such option to write.
-    if (info != nullptr && TakesCustomValue(item) && info->customCount != 0 &&
-        Count(item) == info->customCount) {
+    if (CustomOffered(item)) {
+        // The item's own changed mark (set by ResetCustom) says what is unsent; the
+        // record-wide flag belongs to the motor rotation.
         settings().ResetCustom(item);
-        settings().unsaved = true;
         dialPosition_ = -1;
         previousDialPosition_ = -1;
         currentValue_ = settings().edited[At(item)];
@@ -339,6 +364,7 @@ void MainWindowController::ShowCustomEditorIfOffered() {
     const int item = selectedItem_;
     const ParameterInfo* info = FindParameter(item);
     if (info == nullptr || info->customCount == 0 || Count(item) != info->customCount) return;
+    editorItem_ = item;
     surface_.ShowCustomEditor(CustomEditorEntries(item),
                               CustomEditorPreselection(item, settings().CustomValue(item)));
 }
@@ -351,9 +377,15 @@ void MainWindowController::OnCustomListChoice(const std::string& text) {
         surface_.ShowControl(kCustomButton, true);
         return;
     }
+    // The list's entries are those of the item it was filled for; a choice made while
+    // another item is selected, or once the value has left its custom option, is not
+    // this item's to take.
+    if (editorItem_ != item || !settings().IsCustom(item)) {
+        Repaint();
+        return;
+    }
     // A text the list never offers changes nothing.
     if (!settings().ApplyCustomText(item, text)) return;
-    settings().unsaved = true;
     surface_.RefreshPanel();
     Repaint();
 }
@@ -470,13 +502,13 @@ bool MainWindowController::PressItem(int x, int y) {
     if (!ValidItem(item)) return false;
     const Arrow arrow = ArrowAt(x, y, width_, height_);
     if (arrow != Arrow::None) {
+        // Every press clicks and selects, also where the step leads back to the same
+        // item (item 7, or the only one offered).
         const int next = StepItem(item, arrow == Arrow::Down, link_.settings.optionCount);
-        if (next != item) {
-            surface_.PlayClick();
-            selectedItem_ = next;
-            AlignSelectedItem();
-            Repaint();
-        }
+        surface_.PlayClick();
+        selectedItem_ = next;
+        AlignSelectedItem();
+        Repaint();
         return true;
     }
     const int n = Count(item);
@@ -491,29 +523,24 @@ bool MainWindowController::PressItem(int x, int y) {
     } else {
         return false;
     }
+    // The item's own mark: the record-wide flag is the motor rotation's.
     settings().changed[At(item)] = true;
-    settings().unsaved = true;
     dragging_ = true;
     captured_ = true;
     surface_.CapturePointer();
     dialPosition_ = position;
     previousDialPosition_ = position;
-    AfterPositionChange(link_.settings.profile == kProfileStock1);
+    AfterPositionChange();
     return true;
 }
 
-void MainWindowController::AfterPositionChange(bool customEditorAlways) {
+void MainWindowController::AfterPositionChange() {
     const int item = selectedItem_;
     currentValue_ = DialToOption(dialPosition_, Count(item));
     StoreValue();
     surface_.PlayTick();
-    if (customEditorAlways || link_.settings.IsCustom(item)) {
-        if (link_.settings.IsCustom(item)) {
-            ShowCustomEditorIfOffered();
-        } else {
-            surface_.ShowControl(kCustomList, false);
-        }
-    }
+    // The repaint shows the custom list where the new value is the custom one and
+    // takes it away where it left it.
     surface_.RefreshPanel();
     Repaint();
 }
@@ -552,7 +579,7 @@ void MainWindowController::OnDrag(int x, int y, int clientWidth, int clientHeigh
     if (position != previousDialPosition_) {
         dialPosition_ = position;
         previousDialPosition_ = position;
-        AfterPositionChange(false);
+        AfterPositionChange();
     }
     surface_.StartTimer();
 }
@@ -613,7 +640,7 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
         plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);
     }
     plan.valueText = ValueText(item, ShownValue(s, item, n), s);
-    plan.customEditorShown = s.IsCustom(item);
+    plan.customEditorShown = s.IsCustom(item) && FindCustomEditor(item) != nullptr;
     return plan;
 }
 

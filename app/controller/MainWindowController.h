@@ -146,8 +146,12 @@ private:
     void OnlineUpdate();
     bool PressDrift(int x, int y);
     bool PressItem(int x, int y);
-    void AfterPositionChange(bool customEditorAlways);
+    void AfterPositionChange();
     void ShowCustomEditorIfOffered();
+    // Whether CUSTOM can set the item's custom option.
+    bool CustomOffered(int item) const;
+    // CUSTOM and the custom list as the selected item and its value call for.
+    void SyncCustomControls();
     void StoreValue();
 
     EscLink& link_;
@@ -171,6 +175,7 @@ private:
     ProgressMode progressMode_ = ProgressMode::Hidden;
     int progressPercent_ = 0;
     int teamDriver_ = 0;
+    int editorItem_ = 0;  // the item the custom list was last filled for
     bool teamDatabasePresent_ = false;
     bool firmwareUpdated_ = false;
     ParamArray teamValues_{};

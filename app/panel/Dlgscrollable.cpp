@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QtDebug>
 
 namespace komba {
 
@@ -260,8 +259,9 @@ void CDlgscrollable::LoadBackground() {
                                 : QStringLiteral("res/scroll_bg800.bmp");
     QImage picture(QDir(folder_).filePath(name));
     if (picture.isNull()) {
-        // No picture: the panel stays plain black and keeps its shape.
-        qDebug("Error loading bitmap");
+        // No picture: the panel stays plain black and keeps its shape, and its owner
+        // tells the user.
+        emit backgroundMissing();
         return;
     }
     background_ = std::move(picture);

@@ -65,6 +65,10 @@ public:
     bool IsDragging() const { return dragging_; }
     bool HasBackground() const { return !background_.isNull(); }
 
+signals:
+    // A resize found no background picture; the panel keeps its shape and size.
+    void backgroundMissing();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

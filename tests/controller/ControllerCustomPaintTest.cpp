@@ -127,6 +127,69 @@ TEST(CustomList, AnItemWithoutAnEditorGetsTheCustomButtonBack) {
     EXPECT_EQ(t.link.settings.custom, before.custom);
 }
 
+// CUSTOM stands for items whose custom option it can set, and the list belongs to
+// the selected item while its value is the custom one.
+TEST(Custom, ButtonAndListFollowTheSelectedItem) {
+    struct Case {
+        int item;
+        int count;
+        bool custom;  // the value is the custom option
+        bool button;
+        bool list;
+    };
+    const Case cases[] = {
+        {5, 12, false, true, false},   // brake strength: the dial stops at option 11
+        {5, 12, true, true, true},
+        {5, 11, false, false, false},  // no twelfth option
+        {14, 9, true, true, true},
+        {6, 10, false, true, false},
+        {1, 4, false, false, false},   // running mode has no custom value
+        {13, 9, false, false, false},  // nor has turbo delay
+    };
+    for (const Case& c : cases) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(10);
+        EscSettings& s = t.link.settings;
+        const size_t at = static_cast<size_t>(c.item);
+        s.optionCount[at] = c.count;
+        s.edited[at] = c.custom ? c.count : 1;
+        s.dialPosition[at] = 0;
+        t.Select(c.item);
+        EXPECT_EQ(t.surface.ControlShown(kCustomButton), c.button) << c.item << " " << c.count;
+        EXPECT_EQ(t.surface.ControlShown(kCustomList), c.list) << c.item << " " << c.count;
+        EXPECT_EQ(t.controller.BuildPaintPlan().customEditorShown, c.list) << c.item;
+        if (c.list) {
+            EXPECT_EQ(t.surface.editorEntries, CustomEditorEntries(c.item));
+        }
+        t.controller.OnButton(kHomeButton);
+        EXPECT_FALSE(t.surface.ControlShown(kCustomButton)) << c.item;
+        EXPECT_FALSE(t.surface.ControlShown(kCustomList)) << c.item;
+    }
+}
+
+// A choice left over from another item's list never writes into the item now
+// selected.
+TEST(CustomList, ALeftOverChoiceIsNotTheSelectedItemsToTake) {
+    ControllerFixture t;
+    t.Connect();
+    t.Counts(10);
+    EscSettings& s = t.link.settings;
+    s.optionCount[14] = 9;
+    s.edited[6] = 1;
+    t.Select(14);
+    t.controller.OnButton(kCustomButton);
+    ASSERT_EQ(t.surface.editorEntries, CustomEditorEntries(14));
+    t.Select(6);
+    EXPECT_FALSE(t.surface.ControlShown(kCustomList));
+    s.changed[6] = false;
+    const auto bytes = s.CustomBytes(6);
+    t.controller.OnCustomListChoice("24%");
+    EXPECT_EQ(s.CustomBytes(6), bytes);
+    EXPECT_FALSE(s.changed[6]);
+    EXPECT_FALSE(t.surface.ControlShown(kCustomList));
+}
+
 TEST(Paint, ProgressBarOnlyInItsModes) {
     ControllerFixture t(true);
     EXPECT_FALSE(t.controller.BuildPaintPlan().progressShown);

@@ -87,8 +87,10 @@ TEST(Controller, DisplayStyleSwitchesAndMovesTheItemPictures) {
     ControllerFixture t;
     t.Connect();
     t.Counts(10);
-    t.Select(2);
-    t.surface.ShowControl(kCustomList, true);
+    t.link.settings.optionCount[5] = 12;
+    t.Select(5);
+    t.controller.OnButton(kCustomButton);  // brake strength's custom value: its list is up
+    ASSERT_TRUE(t.surface.ControlShown(kCustomList));
     t.surface.calls.clear();
     t.controller.OnButton(kDisplayStyleButton);
     EXPECT_EQ(t.controller.displayStyle(), DisplayStyle::Bar);

@@ -77,7 +77,9 @@ TEST(Press, ArrowsStepTheItemAndSkipUnavailableOnes) {
     t.Select(7);
     t.controller.OnPress(W / 2, H / 2 - 220);
     EXPECT_EQ(t.controller.selectedItem(), 7);
-    EXPECT_TRUE(t.surface.calls.empty());  // item 7: nothing, not even a move
+    // Item 7 stays where it is, but the press clicks like every arrow press; it is
+    // no window move.
+    EXPECT_EQ(t.surface.calls, (std::vector<std::string>{"click", "redraw"}));
 }
 
 TEST(Press, ArrowsNeedASelectedItem) {

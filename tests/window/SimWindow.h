@@ -42,6 +42,9 @@ struct SimWindowOptions {
     std::string profile;  // file name under sim/profiles; empty: the simulator's default
     std::vector<std::string> simArgs;
     int screenHeight = 700;  // the small layout, 800 by 600
+    // Where the panel finds "res/"; empty: the build's own pictures.
+    std::string panelFolder;
+    bool internalMode = false;  // the asset folder holds the internal-mode marker
 };
 
 class SimWindow {
@@ -57,7 +60,10 @@ public:
         if (!sim->ok()) return;
 
         WriteSounds();
+        if (o.internalMode) std::ofstream(dir.File("data.data")) << "x";
         WindowOptions options;
+        options.panelFolder = QString::fromStdString(
+            o.panelFolder.empty() ? std::string(KOMBA_RES_PARENT) : o.panelFolder);
         options.assetFolder = QString::fromStdString(dir.path() + "/");
         options.portPath = sim->path();
         options.screenHeight = o.screenHeight;
