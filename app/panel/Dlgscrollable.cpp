@@ -123,6 +123,13 @@ const CDlgscrollable::Row* CDlgscrollable::RowAt(int row) const {
     return &rows_[row - 1];
 }
 
+CDlgscrollable::Row* CDlgscrollable::RowAt(int row) {
+    if (row < 1 || row > kPanelRows) {
+        return nullptr;
+    }
+    return &rows_[row - 1];
+}
+
 void CDlgscrollable::SetCaption(int row, const QString& text) {
     if (const Row* r = RowAt(row)) {
         r->caption->setText(text);
@@ -130,26 +137,55 @@ void CDlgscrollable::SetCaption(int row, const QString& text) {
 }
 
 void CDlgscrollable::SetValue(int row, const QString& text) {
-    if (const Row* r = RowAt(row)) {
+    if (Row* r = RowAt(row)) {
         // The window writes every row on each redraw; most of them have not changed.
-        if (r->value->text() == text) return;
-        r->value->setText(text);
+        if (r->text == text) return;
+        r->text = text;
         FitValue(*r);
     }
 }
 
+namespace {
+
+// The smallest size a value is shrunk to before its line breaks give way, in tenths
+// of a point: below it the text can no longer be read.
+constexpr int kReadableValueSize = 60;
+// Room kept free at the value's right edge, where the row's frame line runs.
+constexpr int kValueEdgeRoom = 3;
+
+bool Fits(const QString& text, int tenths, const QRect& box) {
+    QFont f(kFace);
+    f.setPointSizeF(tenths / 10.0);
+    const QRect need = QFontMetrics(f).boundingRect(box, Qt::TextWordWrap, text);
+    return need.width() <= box.width() - kValueEdgeRoom && need.height() <= box.height();
+}
+
+}  // namespace
+
 void CDlgscrollable::FitValue(const Row& r) {
     // A long option text ("Forward With Brake 'No Reverse'") would be cut off at the
-    // row's edge: it gets a smaller font until it fits, never below 5 points.
+    // row's edge: it gets a smaller font until it fits. A text with its own line
+    // breaks (the temperature read back after a firmware download) in a row of one
+    // line keeps a readable size and has its lines joined instead; only what fits in
+    // no way goes down to 5 points.
     const int normal = large_ ? 80 : 70;
     const QRect box(0, 0, r.value->width(), r.value->height());
+    QString shown = r.text;
     int size = normal;
-    for (; size > 50; size -= 5) {
-        QFont f(kFace);
-        f.setPointSizeF(size / 10.0);
-        const QRect need = QFontMetrics(f).boundingRect(box, Qt::TextWordWrap, r.value->text());
-        if (need.width() <= box.width() && need.height() <= box.height()) break;
+    while (size > kReadableValueSize && !Fits(shown, size, box)) size -= 5;
+    if (!Fits(shown, size, box) && shown.contains(QLatin1Char('\n'))) {
+        QString joined = shown;
+        joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        joined = joined.simplified();
+        int joinedSize = normal;
+        while (joinedSize > kReadableValueSize && !Fits(joined, joinedSize, box)) joinedSize -= 5;
+        if (Fits(joined, joinedSize, box)) {
+            shown = joined;
+            size = joinedSize;
+        }
     }
+    while (size > 50 && !Fits(shown, size, box)) size -= 5;
+    if (r.value->text() != shown) r.value->setText(shown);
     if (r.value->FontSize() != size) r.value->SetFont(kFace, size);
 }
 

@@ -83,6 +83,7 @@ private:
         CPictureCtrl* separator = nullptr;
         CColorStatic* caption = nullptr;
         CColorStatic* value = nullptr;
+        QString text;  // the value as written; what is shown may have its lines joined
     };
 
     void CreateRows();
@@ -94,6 +95,7 @@ private:
     void ScrollContentTo(int pos);
     void OnScrollAction(int action);
     const Row* RowAt(int row) const;
+    Row* RowAt(int row);
 
     bool large_;
     QString folder_;

@@ -13,6 +13,13 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/panel/PanelLayout.h"
+#include "settings/ValueTexts.h"
+
 namespace komba {
 namespace {
 
@@ -255,6 +262,53 @@ TEST(Dlgscrollable, RowAccess) {
     panel.SetCaption(21, QStringLiteral("x"));
     panel.ShowRow(-1, false);
     panel.SetValueColor(99, kChangedValueColor);
+}
+
+// Every value the panel shows stands whole in its row at a readable size, in both
+// layouts: all option texts, long custom values and the live temperature in both its
+// forms.
+TEST(Dlgscrollable, ValuesFitTheirRowsReadably) {
+    struct Text {
+        int row;
+        std::string text;
+    };
+    std::vector<Text> texts = {
+        {kTemperatureRow, "25.0 C / 77 F"},
+        {kTemperatureRow, "25.0C /\n 77F"},  // as read back after a firmware download
+        {kTemperatureRow, "-12.5C /\n 10F"},
+        {kVoltageRow, "16.8"},
+        {RowOfItem(12), "Custom 15000RPM"},
+        {RowOfItem(5), "Custom: 100%"},
+        {RowOfItem(11), "Custom 40"},
+    };
+    for (int row = kFirstItemRow; row <= kPanelRows; ++row) {
+        for (int option = 1; option <= 12; ++option) {
+            const std::string text = OptionText(ItemOfRow(row), option);
+            if (!text.empty()) texts.push_back({row, text});
+        }
+    }
+    for (bool large : {true, false}) {
+        CDlgscrollable panel(nullptr, large, QStringLiteral("/nonexistent"));
+        if (large) {
+            PlaceLarge(panel);
+        } else {
+            PlaceSmall(panel);
+        }
+        for (const Text& t : texts) {
+            const QString text = QString::fromStdString(t.text);
+            SCOPED_TRACE((large ? "large: " : "small: ") + t.text);
+            panel.SetValue(t.row, text);
+            const CColorStatic& value = *panel.Value(t.row);
+            const QRect need = value.fontMetrics().boundingRect(
+                QRect(0, 0, value.width(), value.height()), Qt::TextWordWrap, value.text());
+            // The row's frame line runs along the value's right edge: text stays clear.
+            EXPECT_LE(need.width(), value.width() - 2);
+            EXPECT_LE(need.height(), value.height());
+            EXPECT_GE(value.FontSize(), 60);
+            // Nothing of the text is lost; at most its line break gives way to a space.
+            EXPECT_EQ(value.text().simplified(), QString(text).replace('\n', ' ').simplified());
+        }
+    }
 }
 
 }  // namespace
