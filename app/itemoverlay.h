@@ -20,6 +20,10 @@ public:
 
     const QString& ValueText() const { return text_; }
     bool Changed() const { return changed_; }
+    // The numbers drawn around the dial (empty in the bar style).
+    const std::vector<DialMark>& Marks() const { return marks_; }
+    // Where the value text is written, in window coordinates.
+    QRect TextRoom() const { return room_.translated(pos()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +32,9 @@ private:
     std::array<ChevronSlot, 10> chevrons_{};
     QString text_;
     QRect plate_;
+    QRect room_;  // the value text's room, inside the dial's numbers in the dial style
+    std::vector<DialMark> marks_;
+    int dialPosition_ = 0;
     bool changed_ = false;
 };
 

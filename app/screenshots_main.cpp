@@ -1,17 +1,23 @@
 // Takes the pictures of the program window that the screenshot script collects, in
 // each layout: without an ESC, connected, the setup page, an item on the dial and on
-// the bar, a custom value, a changed panel, the firmware chooser and the progress bar
-// in the middle of a flash. Run it on a real display server (Xvfb here) so the
+// the bar, brake strength's custom value reached by CUSTOM and one chosen from its
+// list, the item opened again with its custom value, a changed panel, the firmware
+// chooser and the progress bar in the middle of a flash. Run it on a real display server (Xvfb here) so the
 // pictures are what the server drew.
 #include "app/controller/DialGeometry.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
 #include "app/dialogs/esctypedlg.h"
 #include "app/dialogs/firmwarelistdlg.h"
+#include "app/skin/GdipButton.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
@@ -124,12 +130,45 @@ bool WaitConnected(CZT_KombaDlg& window, int ms) {
     return window.EscPresent();
 }
 
+// A left press and release at `at` (window coordinates), delivered as the display
+// server would: to the control under the pointer, or the window where none is.
+void ClickAt(CZT_KombaDlg& window, QPoint at) {
+    QWidget* target = window.childAt(at);
+    if (target == nullptr) target = &window;
+    const QPointF local = target->mapFrom(&window, QPointF(at));
+    const QPointF global = window.mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    Settle(50);
+}
+
+// A click in the middle of a shown button; false when it is not there to click.
+bool ClickButton(CZT_KombaDlg& window, int id) {
+    QWidget* button = window.Button(id);
+    if (button == nullptr || button->isHidden()) {
+        std::fprintf(stderr, "button %d is not shown\n", id);
+        return false;
+    }
+    ClickAt(window, button->geometry().center());
+    return true;
+}
+
+void PressKey(QWidget& to, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(&to, &release);
+    Settle(50);
+}
+
 // A press and release on the dial, up and to the right of its centre.
 void TurnDial(ShotWindow& window) {
-    MainWindowController& c = window.Controller();
-    const Point centre = PressCentre(c.width(), c.height());
-    c.OnPress(centre.x + 60, centre.y - 80);
-    c.OnRelease();
+    const Point centre = PressCentre(window.Controller().width(), window.Controller().height());
+    ClickAt(window, QPoint(centre.x + 60, centre.y - 80));
 }
 
 void RunLayout(const Layout& layout, const std::string& port, const QString& assets,
@@ -147,21 +186,33 @@ void RunLayout(const Layout& layout, const std::string& port, const QString& ass
         ++shooter.failures;
         return;
     }
-    MainWindowController& c = window->Controller();
     shooter.Save(*window, "connected");
-    c.OnButton(1004);  // SETUP
+    // From here on the window is worked as a user works it: pointer and keys only.
+    bool clicked = ClickButton(*window, 1004);  // SETUP
     shooter.Save(*window, "setup");
-    c.OnButton(1016);  // brake strength
+    clicked = clicked && ClickButton(*window, 1016);  // brake strength
     TurnDial(*window);
     shooter.Save(*window, "item-dial");
-    c.OnButton(1011);  // DISPLAY STYLE
+    clicked = clicked && ClickButton(*window, 1011);  // DISPLAY STYLE
     shooter.Save(*window, "item-bar");
-    c.OnButton(1104);  // CUSTOM
+    // Brake strength's twelfth option, out of the dial's reach, by CUSTOM; then a
+    // value from its list, chosen with the keys.
+    clicked = clicked && ClickButton(*window, 1104);  // CUSTOM
     shooter.Save(*window, "custom-value");
-    c.OnButton(1011);
-    c.OnButton(1007);  // DEFAULT SETTING marks every value changed
-    c.OnButton(1004);
+    PressKey(*window->CustomList(), Qt::Key_Up);
+    PressKey(*window->CustomList(), Qt::Key_Up);
+    clicked = clicked && ClickButton(*window, 1011);
+    shooter.Save(*window, "custom-chosen");
+    // The item opened again holds its custom value: its list comes with it.
+    clicked = clicked && ClickButton(*window, 1003);  // HOME
+    clicked = clicked && ClickButton(*window, 1004);
+    clicked = clicked && ClickButton(*window, 1016);
+    shooter.Save(*window, "custom-open");
+    clicked = clicked && ClickButton(*window, 1007);  // DEFAULT SETTING marks every value changed
+    clicked = clicked && ClickButton(*window, 1004);
     shooter.Save(*window, "changed-panel");
+    if (!clicked) ++shooter.failures;
+    MainWindowController& c = window->Controller();
 
     // The choosers are modal: they are answered from inside their own loops. The
     // model chooser comes first for a model that shares its family; then the firmware

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/art/ArtStyle.h"
+#include "app/controller/DialGeometry.h"
 
 namespace komba {
 
@@ -18,16 +19,13 @@ constexpr double kDialCx = 233;
 constexpr double kDialCy = 240;
 constexpr double kRingRadius = 160;
 
-// Middle of each position's band, so the knob sits where a press would choose it.
-constexpr double kBandMiddle[11] = {0, 0.25, 0.75, 1.30, 1.95, 2.70, 3.46, 4.16, 4.82, 5.43, 6.00};
-
 QPointF OnDial(double angle, double radius) {
     // Angle 0 points down and grows clockwise on the screen (y grows downwards).
     const double a = angle + kPi / 2;
     return {kDialCx + radius * std::cos(a), kDialCy + radius * std::sin(a)};
 }
 
-QPainterPath Arrow(QPointF tip, double width, double height, bool up) {
+QPainterPath ArrowPath(QPointF tip, double width, double height, bool up) {
     QPainterPath path;
     const double dy = up ? height : -height;
     path.moveTo(tip);
@@ -40,9 +38,8 @@ QPainterPath Arrow(QPointF tip, double width, double height, bool up) {
 }  // namespace
 
 double KnobAngle(int position) {
-    if (position >= 1 && position <= 10) return kBandMiddle[position];
-    if (position < 0) return kPi;
-    return 0;
+    // Where a press would choose it, and where the window prints its number.
+    return PositionAngle(position);
 }
 
 QImage DrawItemBackground(const ArtEntry& entry) {
@@ -58,8 +55,8 @@ QImage DrawItemBackground(const ArtEntry& entry) {
     const double cx = entry.width / 2.0;
     p.setPen(Qt::NoPen);
     p.setBrush(palette::Accent());
-    p.drawPath(Arrow(QPointF(cx, 66), 48, 34, true));
-    p.drawPath(Arrow(QPointF(cx, 672), 48, 34, false));
+    p.drawPath(ArrowPath(QPointF(cx, 66), 48, 34, true));
+    p.drawPath(ArrowPath(QPointF(cx, 672), 48, 34, false));
     if (entry.detail == 2) {
         // The groove the chevrons sit in.
         DrawPanel(p, QRectF(100, 296, entry.width - 200, 84), 12, palette::Ground(),
@@ -108,15 +105,13 @@ QImage DrawKnob(const ArtEntry& entry) {
         p.drawArc(ring, -90 * 16, -static_cast<int>(sweep * 180 / kPi * 16));
     }
 
-    // Ticks and numbers of the ten positions.
-    p.setFont(ArtFont(16));
+    // Ticks of the ten positions. Their numbers depend on the item shown (what a
+    // position selects differs with the option count), so the window prints them.
     for (int i = 1; i <= 10; ++i) {
         const double a = KnobAngle(i);
         const bool reached = !custom && position >= i;
         p.setPen(QPen(reached ? palette::Text() : palette::DimText(), 3));
         p.drawLine(OnDial(a, kRingRadius + 12), OnDial(a, kRingRadius + 22));
-        const QPointF at = OnDial(a, kRingRadius - 30);
-        p.drawText(QRectF(at.x() - 14, at.y() - 10, 28, 20), Qt::AlignCenter, QString::number(i));
     }
 
     // The knob itself.

@@ -1,6 +1,9 @@
 #include "app/controller/DialGeometry.h"
 
 #include <cmath>
+#include <utility>
+
+#include "settings/ParameterCatalogue.h"
 
 namespace komba {
 
@@ -176,6 +179,39 @@ std::array<ChevronSlot, 10> ChevronBar(int position, int width, int height) {
         if (i < painted) s.picture = (position == -1 || i >= 7) ? 434 : 433;
     }
     return slots;
+}
+
+namespace {
+
+// The numbers' distance from the dial's centre: inside the ticks, as the artwork's
+// 130 pixels at the picture control's 800/1024 scale.
+constexpr double kMarkRadius = 101.5;
+
+}  // namespace
+
+std::vector<DialMark> DialMarks(int item, int n, Point centre) {
+    std::vector<DialMark> marks;
+    if (n <= 0) return marks;
+    const double cx = centre.x;
+    const double cy = centre.y;
+    // Brake strength with eleven or more values starts at position 0, and position 1
+    // has only the narrow band after it: both marks sit in the middle of their bands.
+    const bool brakeStart = item == kBrakeStrength && n >= 11;
+    std::vector<std::pair<int, double>> at;
+    if (brakeStart) at.push_back({0, 0.125});
+    for (int p : ExistingPositions(n)) {
+        at.push_back({p, brakeStart && p == 1 ? 0.375 : PositionAngle(p)});
+    }
+    for (const auto& [position, angle] : at) {
+        const double a = angle + kTwoPi / 4;  // 0 straight below, clockwise on screen
+        DialMark m;
+        m.at = {static_cast<int>(std::lround(cx + kMarkRadius * std::cos(a))),
+                static_cast<int>(std::lround(cy + kMarkRadius * std::sin(a)))};
+        m.position = position;
+        m.option = DialToOption(position, n);
+        marks.push_back(m);
+    }
+    return marks;
 }
 
 }  // namespace komba

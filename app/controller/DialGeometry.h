@@ -54,6 +54,29 @@ int StepItem(int item, bool forward, const ParamArray& optionCount);
 // Knob picture of the dial for a position (-1 the custom value, 0 none).
 int KnobPicture(int position);
 
+// Where the dial's pictures put position p (radians, 0 straight below the centre,
+// growing clockwise): the middle of its band with ten or more values, which lies in
+// its band for every count. -1, the custom value, sits at the top; 0 at the bottom.
+// Inline, so the artwork generator draws its knobs from the same table.
+inline double PositionAngle(int position) {
+    constexpr double kMiddle[11] = {0,    0.25, 0.75, 1.30, 1.95, 2.70,
+                                    3.46, 4.16, 4.82, 5.43, 6.00};
+    if (position >= 1 && position <= 10) return kMiddle[position];
+    if (position < 0) return kTwoPi / 2;
+    return 0;
+}
+
+// A number printed around the dial: the option (as the command line counts them) that
+// a press there selects for the item.
+struct DialMark {
+    Point at;  // the middle of the number, in window coordinates
+    int position = 0;
+    int option = 0;
+};
+// The marks of an item with n values around the dial's centre as its picture draws
+// it: one for each position that exists.
+std::vector<DialMark> DialMarks(int item, int n, Point centre);
+
 struct ChevronSlot {
     int x = 0;
     int y = 0;

@@ -636,6 +636,11 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
     plan.dialPosition = s.IsCustom(item) ? -1 : ShownDial(s, item, n);
     if (dial) {
         plan.knobPicture = KnobPicture(plan.dialPosition);
+        // The dial picture's centre lies this far into its control (its artwork's
+        // centre at the picture control's scale).
+        Rect face;
+        ControlRect(kDialPicture, large_, width_, height_, style_, face);
+        plan.dialMarks = DialMarks(item, n, Point{face.x + 182, face.y + 188});
     } else {
         plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);
     }

@@ -53,6 +53,8 @@ struct PaintPlan {
     int knobPicture = 0;    // dial style
     std::array<ChevronSlot, 10> chevrons{};  // bar style
     std::string valueText;
+    // The dial style's numbers, each saying the option it selects for the item.
+    std::vector<DialMark> dialMarks;
     bool customEditorShown = false;
 };
 

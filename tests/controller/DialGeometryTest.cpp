@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+
+#include "settings/ParameterCatalogue.h"
 
 namespace komba {
 namespace {
@@ -241,6 +244,47 @@ TEST(StepItem, SkipsUnavailableItemsInOnePass) {
         EXPECT_EQ(StepItem(c.item, c.forward, counts), c.result)
             << "from " << c.item << (c.forward ? " forward" : " backward");
     }
+}
+
+// Each printed number is the option that a press on it selects, for every count,
+// and the numbers are those the command line uses: 1 up to the count (brake
+// strength's twelfth is its custom one, out of the dial's reach).
+TEST(DialMarks, SayWhatAPressOnThemSelects) {
+    struct Case {
+        int item;
+        int n;
+        int lastOption;
+    };
+    const Case cases[] = {
+        {1, 4, 4},  {2, 6, 6},   {4, 9, 9},   {6, 10, 10}, {13, 9, 9}, {9, 2, 2},
+        {8, 7, 7},  {10, 7, 7},  {3, 9, 9},   {4, 1, 1},   {4, 3, 3},  {4, 5, 5},
+        {4, 8, 8},  {5, 11, 11}, {5, 12, 11}, {5, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " with " + std::to_string(c.n));
+        // Small and large layout: the press centre of each.
+        for (const Point centre : {PressCentre(W, H), PressCentre(1024, 768)}) {
+            const std::vector<DialMark> marks = DialMarks(c.item, c.n, centre);
+            std::set<int> options;
+            for (const DialMark& m : marks) {
+                const double angle = DialAngle(m.at.x, m.at.y, centre.x, centre.y);
+                const int position = DialPositionForAngle(angle, c.n, c.item, -7);
+                EXPECT_EQ(position, m.position) << m.option;
+                EXPECT_EQ(DialToOption(position, c.n), m.option);
+                // Inside the ticks and clear of the middle, where the value is written.
+                const double r = std::hypot(m.at.x - centre.x, m.at.y - centre.y);
+                EXPECT_GT(r, 90.0);
+                EXPECT_LT(r, 112.0);
+                options.insert(m.option);
+            }
+            EXPECT_EQ(options.size(), marks.size()) << "no number twice";
+            ASSERT_FALSE(options.empty());
+            EXPECT_EQ(*options.begin(), 1);
+            EXPECT_EQ(*options.rbegin(), c.lastOption);
+            EXPECT_EQ(static_cast<int>(options.size()), c.lastOption);
+        }
+    }
+    EXPECT_TRUE(DialMarks(4, 0, PressCentre(W, H)).empty());
 }
 
 TEST(KnobPicture, ForEachPosition) {

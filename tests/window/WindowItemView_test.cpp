@@ -5,9 +5,11 @@
 
 #include "app/controller/MainWindowController.h"
 #include "app/controller/WindowLayout.h"
+#include "app/itemoverlay.h"
 #include "settings/ParameterCatalogue.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 namespace komba {
@@ -228,6 +230,68 @@ TEST(WindowItemView, EveryArrowPressClicks) {
             EXPECT_GT(s.SoundWrites(), before) << press;
             EXPECT_EQ(s.dlg->Controller().selectedItem(), c.after);
         }
+    }
+}
+
+// The dial's numbers are drawn for the item shown, and a press on a number gives the
+// option it names: Level 9 on throttle punch's "9", "Forward with reverse" on running
+// mode's "3".
+TEST(WindowItemView, DialNumbersSayWhatTheySelect) {
+    struct Case {
+        int item;
+        int marks;
+    };
+    const Case cases[] = {{4, 9}, {kRunningMode, 4}, {kBrakeStrength, 11}, {kDragBrake, 10}};
+    SimWindow s;
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.Connect());
+    EscSettings& settings = s.dlg->Link().settings;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Open(s, c.item);
+        const std::vector<DialMark> marks = s.dlg->LastPaint().dialMarks;
+        ASSERT_EQ(static_cast<int>(marks.size()), c.marks);
+        for (const DialMark& m : marks) {
+            s.Click(m.at.x, m.at.y);
+            EXPECT_EQ(settings.edited[static_cast<size_t>(c.item)], m.option) << m.option;
+            const auto& drawn = s.dlg->findChild<ItemOverlay*>()->Marks();
+            ASSERT_EQ(drawn.size(), marks.size());
+        }
+    }
+    // The bar has no numbers.
+    ClickOn(s, kDisplayStyleButton);
+    EXPECT_TRUE(s.dlg->LastPaint().dialMarks.empty());
+    EXPECT_TRUE(s.dlg->findChild<ItemOverlay*>()->Marks().empty());
+}
+
+// A long custom value is written inside the dial's numbers and above the custom list.
+TEST(WindowItemView, CustomValueTextKeepsClearOfTheNumbersAndTheList) {
+    for (int screenHeight : {700, 900}) {
+        SCOPED_TRACE(screenHeight);
+        SimWindowOptions o;
+        o.screenHeight = screenHeight;
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        Open(s, kBrakeStrength);
+        ASSERT_TRUE(s.Shown(kCustomList));
+        ASSERT_EQ(s.dlg->LastPaint().valueText, "Custom: 75%");
+        const ItemOverlay& overlay = *s.dlg->findChild<ItemOverlay*>();
+        const QRect room = overlay.TextRoom();
+        ASSERT_FALSE(room.isEmpty());
+        EXPECT_LT(room.bottom(), s.dlg->CustomList()->geometry().top());
+        for (const DialMark& m : overlay.Marks()) {
+            const QPoint at = QPoint(m.at.x, m.at.y) + overlay.pos();
+            EXPECT_FALSE(room.intersects(QRect(at.x() - 10, at.y() - 8, 20, 16))) << m.option;
+        }
+        // The text itself fits its room at a readable size.
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(12);
+        const QRect need = QFontMetrics(font).boundingRect(room, Qt::TextWordWrap,
+                                                           QStringLiteral("Custom: 75%"));
+        EXPECT_LE(need.width(), room.width());
+        EXPECT_LE(need.height(), room.height());
     }
 }
 
