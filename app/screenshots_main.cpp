@@ -2,8 +2,8 @@
 // each layout: without an ESC, connected, the setup page, an item on the dial and on
 // the bar, brake strength's custom value reached by CUSTOM and one chosen from its
 // list, the item opened again with its custom value, a changed panel, the firmware
-// chooser and the progress bar in the middle of a flash. Run it on a real display server (Xvfb here) so the
-// pictures are what the server drew.
+// chooser and the progress bar in the middle of a flash. Run it on a real display
+// server (Xvfb here) so the pictures are what the server drew.
 #include "app/controller/DialGeometry.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
