@@ -36,12 +36,18 @@ namespace komba::test {
 struct ShownMessage {
     std::string text;
     std::string caption;
+    std::string detail;  // a question's account of what a Yes does
 };
 
 struct SimWindowOptions {
     std::string profile;  // file name under sim/profiles; empty: the simulator's default
     std::vector<std::string> simArgs;
     int screenHeight = 700;  // the small layout, 800 by 600
+    // The port the window is given instead of the simulator's; with `discover` the
+    // window is given none and looks for an adapter in an empty system folder.
+    std::string portPath;
+    bool discover = false;
+    std::shared_ptr<PortSystem> portSystem;  // null: the real calls
 };
 
 class SimWindow {
@@ -59,7 +65,13 @@ public:
         WriteSounds();
         WindowOptions options;
         options.assetFolder = QString::fromStdString(dir.path() + "/");
-        options.portPath = sim->path();
+        options.portPath = o.portPath.empty() ? sim->path() : o.portPath;
+        if (o.discover) {
+            options.portPath.clear();
+            options.sysfsRoot = dir.path() + "/no-sys";
+            options.devRoot = dir.path() + "/no-dev";
+        }
+        options.portSystem = o.portSystem;
         options.screenHeight = o.screenHeight;
         options.soundFolder = dir.path();
         options.driftSoundPath = std::string(KOMBA_WAV_DIR) + "/aggressive_drifting_sounds.mp3";
@@ -69,13 +81,19 @@ public:
         };
         dlg = std::make_unique<CZT_KombaDlg>(options);
         dlg->SetMessageBox([this](const QString& text, const QString& caption) {
-            messages.push_back({text.toStdString(), caption.toStdString()});
+            messages.push_back({text.toStdString(), caption.toStdString(), {}});
             if (onMessage) onMessage(messages.back());
         });
         dlg->SetQuestionBox([this](const QString& text, const QString& caption) {
-            questions.push_back({text.toStdString(), caption.toStdString()});
+            questions.push_back({text.toStdString(), caption.toStdString(), {}});
             return answer;
         });
+        dlg->SetDetailedQuestionBox(
+            [this](const QString& text, const QString& detail, const QString& caption) {
+                questions.push_back(
+                    {text.toStdString(), caption.toStdString(), detail.toStdString()});
+                return answer;
+            });
         dlg->show();
     }
 
@@ -117,6 +135,11 @@ public:
     }
 
     void Button(int id) { dlg->Button(id)->click(); }
+    // A pointer click on the middle of button `id`, as the user gives it.
+    void ClickButton(int id) {
+        const QPoint at = dlg->Button(id)->geometry().center();
+        Click(at.x(), at.y());
+    }
     bool Shown(int id) const { return dlg->ControlShown(id); }
 
     // The settings panel's value row of an item.
