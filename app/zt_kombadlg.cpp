@@ -81,7 +81,9 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     version_ = VersionText(internalMode_);
 
     // A port named by the user is used as it is and never searched for.
-    if (options.portPath.empty()) finder_ = MakePlatformPortFinder(options.sysfsRoot, options.devRoot);
+    if (options.portPath.empty()) {
+        finder_ = MakePlatformPortFinder(options.sysfsRoot, options.devRoot);
+    }
     link_ = std::make_unique<EscLink>(port_, host_, finder_.get());
     link_->internalMode = internalMode_;
     link_->port.path = options.portPath;
@@ -288,10 +290,12 @@ void CZT_KombaDlg::PaintConnectionTrouble(QPainter& painter) {
     painter.setFont(title);
     painter.setPen(QColor(255, 170, 0));
     painter.drawText(QRect(inner.x(), inner.y(), inner.width(), titleHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("The ESC cannot be reached"));
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("The ESC cannot be reached"));
     painter.setFont(body);
     painter.setPen(Qt::white);
-    painter.drawText(inner.adjusted(0, titleHeight, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    painter.drawText(inner.adjusted(0, titleHeight, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      Text(plan_.connectionTrouble));
     painter.restore();
 }

@@ -1,7 +1,14 @@
 // What the window tells the user against escsim: why the port cannot be opened,
 // the progress bar after a flash, TEAM SETTING only after a finished update, the
 // question before unsent changes are lost, and the panel after a flash.
-#include "tests/window/SimWindow.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QTimer>
+#include <cerrno>
 
 #include "app/controller/MainWindowController.h"
 #include "app/dialogs/firmwarelistdlg.h"
@@ -11,16 +18,7 @@
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "sim/TestFirmware.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QImage>
-#include <QTimer>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "tests/window/SimWindow.h"
 
 namespace komba {
 namespace {
@@ -54,7 +52,9 @@ public:
     int TcDrain(int fd) override { return real_->TcDrain(fd); }
     ssize_t Read(int fd, void* buf, size_t n) override { return real_->Read(fd, buf, n); }
     ssize_t Write(int fd, const void* buf, size_t n) override { return real_->Write(fd, buf, n); }
-    int Poll(pollfd* fds, nfds_t n, int timeoutMs) override { return real_->Poll(fds, n, timeoutMs); }
+    int Poll(pollfd* fds, nfds_t n, int timeoutMs) override {
+        return real_->Poll(fds, n, timeoutMs);
+    }
 
 private:
     std::shared_ptr<PortSystem> real_ = RealPortSystem();
@@ -101,7 +101,8 @@ TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
              }
          },
          [](SimWindow& s) { ASSERT_EQ(::chmod(s.sim->path().c_str(), 0660), 0); }},
-        {"in use", PortErrorKind::Busy, [&](SimWindowOptions&, SimWindow* s) {
+        {"in use", PortErrorKind::Busy,
+         [&](SimWindowOptions&, SimWindow* s) {
              if (s == nullptr) return;
              holder = std::make_unique<CEscPort>();
              ASSERT_TRUE(holder->OpenFlow(PortLocation{0, s->sim->path()}));
@@ -122,15 +123,15 @@ TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
             EXPECT_EQ(plan.splashPicture, 1106);
             PortError expected;
             expected.kind = c.kind;
-            expected.path = c.kind == PortErrorKind::NoPort ? "" : o.portPath.empty()
-                                                                  ? s.sim->path()
-                                                                  : o.portPath;
+            expected.path = c.kind == PortErrorKind::NoPort ? ""
+                            : o.portPath.empty()            ? s.sim->path()
+                                                            : o.portPath;
             EXPECT_EQ(plan.connectionTrouble, DescribePortError(expected)) << tick;
         }
         EXPECT_FALSE(s.dlg->LastPaint().connectionTrouble.empty());
         EXPECT_GT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 2) << "painted";
-        s.dlg->grab().save(QString::fromStdString("/tmp/komba-w2-trouble-" +
-                                                  std::string(c.name) + ".png"));
+        s.dlg->grab().save(
+            QString::fromStdString("/tmp/komba-w2-trouble-" + std::string(c.name) + ".png"));
         if (c.cure) {
             c.cure(s);
             s.dlg->Tick();
@@ -285,7 +286,8 @@ void ChangeDragBrake(SimWindow& s) {
     ASSERT_EQ(s.dlg->Link().settings.edited[kDragBrake], 3);
 }
 
-constexpr const char* kLoseQuestionStart = "The changed values (pink) have not been sent to the ESC. ";
+constexpr const char* kLoseQuestionStart =
+    "The changed values (pink) have not been sent to the ESC. ";
 
 TEST(WindowTellsUser, UnsentChangesAreNotLostWithoutAsking) {
     struct Case {
@@ -355,8 +357,7 @@ TEST(WindowTellsUser, ConfirmUpdateSaysWhatTheFlashDoes) {
         ASSERT_EQ(s.questions.size(), 1u);
         EXPECT_EQ(s.questions[0].text, "Confirm Update?");
         const std::string& detail = s.questions[0].detail;
-        EXPECT_NE(detail.find(std::string("\"") + kImage + "\" will be written"),
-                  std::string::npos)
+        EXPECT_NE(detail.find(std::string("\"") + kImage + "\" will be written"), std::string::npos)
             << detail;
         EXPECT_NE(detail.find("factory defaults"), std::string::npos) << detail;
         EXPECT_EQ(detail.find("not sent to the ESC are lost") != std::string::npos, c.changed)
@@ -377,7 +378,8 @@ TEST(WindowTellsUser, PanelShowsWhatTheFlashedEscHolds) {
     ChangeDragBrake(s);
     sim::EscProfile held;
     ASSERT_TRUE(s.State(held));
-    const int escOption = held.defaults[static_cast<size_t>(FindParameter(kDragBrake)->dumpByte)] + 1;
+    const int escOption =
+        held.defaults[static_cast<size_t>(FindParameter(kDragBrake)->dumpByte)] + 1;
     ASSERT_NE(escOption, 3) << "the test needs a default other than the value turned to";
 
     Flash(s);
@@ -395,7 +397,8 @@ TEST(WindowTellsUser, PanelShowsWhatTheFlashedEscHolds) {
     EXPECT_EQ(settings.edited[kDragBrake], escOption);
     EXPECT_EQ(s.ValueOf(kDragBrake), shown);
     EXPECT_EQ(s.dlg->LastPaint().valueText, shown.toStdString());
-    EXPECT_EQ(s.dlg->LastPaint().dialPosition, OptionToDial(escOption, settings.optionCount[kDragBrake]));
+    EXPECT_EQ(s.dlg->LastPaint().dialPosition,
+              OptionToDial(escOption, settings.optionCount[kDragBrake]));
 }
 
 }  // namespace
