@@ -1,15 +1,17 @@
 // Takes the pictures of the program window that the screenshot script collects, in
-// each layout: without an ESC, connected, the setup page, an item on the dial and on
-// the bar, brake strength's custom value reached by CUSTOM and one chosen from its
-// list, the item opened again with its custom value, a changed panel, the firmware
-// chooser and the progress bar in the middle of a flash. Run it on a real display
-// server (Xvfb here) so the pictures are what the server drew.
+// each layout: without an ESC (and with each reason the port stays shut), connected,
+// the setup page, an item on the dial and on the bar, brake strength's custom value
+// reached by CUSTOM and one chosen from its list, the item opened again with its
+// custom value, a changed panel, the firmware chooser and the progress bar in the
+// middle of a flash. Run it on a real display server (Xvfb here) so the pictures are
+// what the server drew.
 #include "app/controller/DialGeometry.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
 #include "app/dialogs/esctypedlg.h"
 #include "app/dialogs/firmwarelistdlg.h"
 #include "app/skin/GdipButton.h"
+#include "link/EscPort.h"
 
 #include <QComboBox>
 
@@ -22,6 +24,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -171,6 +176,44 @@ void TurnDial(ShotWindow& window) {
     ClickAt(window, QPoint(centre.x + 60, centre.y - 80));
 }
 
+// The splash with each reason the port stays shut: no adapter found, a port that does
+// not exist, one held by another program and one the system refuses this user.
+void ShootConnectionTrouble(const Layout& layout, const std::string& port,
+                            const QString& assets, Shooter& shooter) {
+    auto shoot = [&](const char* name, WindowOptions options) {
+        options.assetFolder = assets;
+        options.screenHeight = layout.screenHeight;
+        ShotWindow window(options, shooter);
+        window.move(0, 0);
+        window.show();
+        Settle(1200);  // the monitor's first ticks
+        shooter.Save(window, name);
+    };
+    WindowOptions noAdapter;
+    noAdapter.sysfsRoot = "/nonexistent/sys";
+    noAdapter.devRoot = "/nonexistent/dev";
+    shoot("splash-no-adapter", noAdapter);
+    WindowOptions missing;
+    missing.portPath = "/nonexistent/komba-screenshot";
+    shoot("splash-missing", missing);
+    if (port.empty()) return;
+    WindowOptions given;
+    given.portPath = port;
+    {
+        CEscPort holder;
+        if (holder.OpenFlow(PortLocation{0, port})) shoot("splash-in-use", given);
+    }
+    struct stat st {};
+    if (::geteuid() == 0 || ::stat(port.c_str(), &st) != 0) {
+        std::printf("splash-refused: not taken, the system refuses no port to root\n");
+        return;
+    }
+    if (::chmod(port.c_str(), 0) == 0) {
+        shoot("splash-refused", given);
+        ::chmod(port.c_str(), st.st_mode & 07777);
+    }
+}
+
 void RunLayout(const Layout& layout, const std::string& port, const QString& assets,
                Shooter& shooter) {
     {
@@ -178,6 +221,7 @@ void RunLayout(const Layout& layout, const std::string& port, const QString& ass
         Settle(300);
         shooter.Save(*window, "disconnected");
     }
+    ShootConnectionTrouble(layout, port, assets, shooter);
     if (port.empty()) return;
     auto window = Open(layout, port, assets, shooter);
     if (!WaitConnected(*window, 15000)) {

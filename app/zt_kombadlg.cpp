@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -58,7 +59,8 @@ int AvailableScreenHeight() {
 }  // namespace
 
 CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      port_(DefaultClock(), options.portSystem) {
     setWindowTitle(QStringLiteral("komba"));
     setWindowIcon(QIcon(QStringLiteral(":/res/7.png")));
     trace_ = std::getenv("KOMBA_TRACE") != nullptr;
@@ -69,12 +71,20 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
         return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    askAbout_ = [this](const QString& text, const QString& detail, const QString& caption) {
+        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                        this);
+        box.setInformativeText(detail);
+        return box.exec() == QMessageBox::Yes;
+    };
 
     internalMode_ = InternalModeMarker(options.assetFolder);
     version_ = VersionText(internalMode_);
 
     // A port named by the user is used as it is and never searched for.
-    if (options.portPath.empty()) finder_ = MakePlatformPortFinder();
+    if (options.portPath.empty()) {
+        finder_ = MakePlatformPortFinder(options.sysfsRoot, options.devRoot);
+    }
     link_ = std::make_unique<EscLink>(port_, host_, finder_.get());
     link_->internalMode = internalMode_;
     link_->port.path = options.portPath;
@@ -244,10 +254,14 @@ void CZT_KombaDlg::Redraw() {
     const bool windowChanged = !planned_ || plan_.splashPicture != painted.splashPicture ||
                                plan_.connected != painted.connected ||
                                plan_.connectionPicture != painted.connectionPicture ||
-                               plan_.connectionRect != painted.connectionRect;
+                               plan_.connectionRect != painted.connectionRect ||
+                               plan_.connectionTrouble != painted.connectionTrouble;
     const Rect& bar = plan_.progressRect;
     progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
-    progress_->Show(plan_.progressShown, plan_.progressPercent, plan_.progressFill);
+    // The window paints the bar before the splash, which covers the whole window: a
+    // bar left from a transfer never shows over it.
+    progress_->Show(plan_.progressShown && plan_.splashPicture == 0, plan_.progressPercent,
+                    plan_.progressFill);
     // The controller fills and shows the custom list; a plan without it takes it away.
     if (!plan_.customEditorShown && !customList_->isHidden()) customList_->hide();
     const bool changed =
@@ -255,6 +269,44 @@ void CZT_KombaDlg::Redraw() {
     overlay_->Show(plan_, controller_->width(), controller_->height(), changed);
     planned_ = true;
     if (windowChanged) update();
+}
+
+QRect CZT_KombaDlg::ConnectionTroubleRect() const {
+    // Under the splash's ring, in place of its "connect the ESC" line, which says
+    // nothing useful while the port stays shut.
+    const int margin = width() / 10;
+    const int top = height() * 78 / 100;
+    return QRect(margin, top, width() - 2 * margin, height() - top - 8);
+}
+
+void CZT_KombaDlg::PaintConnectionTrouble(QPainter& painter) {
+    // What keeps the port shut and what to do about it, in the words the command
+    // line uses.
+    const QRect box = ConnectionTroubleRect();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 170, 0), 2));
+    painter.setBrush(QColor(10, 12, 18));
+    painter.drawRoundedRect(box, 8, 8);
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(IsLarge() ? 20 : 16);
+    title.setBold(true);
+    QFont body(title);
+    body.setPixelSize(IsLarge() ? 16 : 13);
+    body.setBold(false);
+    const QRect inner = box.adjusted(16, 10, -16, -10);
+    const int titleHeight = QFontMetrics(title).height() + 6;
+    painter.setFont(title);
+    painter.setPen(QColor(255, 170, 0));
+    painter.drawText(QRect(inner.x(), inner.y(), inner.width(), titleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("The ESC cannot be reached"));
+    painter.setFont(body);
+    painter.setPen(Qt::white);
+    painter.drawText(inner.adjusted(0, titleHeight, 0, 0),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     Text(plan_.connectionTrouble));
+    painter.restore();
 }
 
 const QImage& CZT_KombaDlg::Resource(int png) {
@@ -275,6 +327,7 @@ void CZT_KombaDlg::paintEvent(QPaintEvent*) {
     if (plan_.splashPicture != 0) {
         const QImage& splash = Resource(plan_.splashPicture);
         if (!splash.isNull()) painter.drawImage(0, 0, splash);
+        if (!plan_.connectionTrouble.empty()) PaintConnectionTrouble(painter);
     }
     if (plan_.connected && plan_.connectionPicture != 0) {
         const QImage& status = Resource(plan_.connectionPicture);
@@ -368,6 +421,26 @@ void CZT_KombaDlg::Message(const std::string& text, const std::string& caption) 
 bool CZT_KombaDlg::AskYesNo(const std::string& text, const std::string& caption) {
     return ask_(Text(text), Text(caption));
 }
+
+void CZT_KombaDlg::SetQuestionBox(AskFn ask) {
+    ask_ = std::move(ask);
+    // A replaced plain box takes the detailed questions too, detail under question.
+    askAbout_ = [this](const QString& text, const QString& detail, const QString& caption) {
+        return ask_(text + QStringLiteral("\n\n") + detail, caption);
+    };
+}
+
+bool CZT_KombaDlg::AskYesNoAbout(const std::string& text, const std::string& detail,
+                                 const std::string& caption) {
+    return askAbout_(Text(text), Text(detail), Text(caption));
+}
+
+void CZT_KombaDlg::ShowConnectionTrouble(const std::string& text) {
+    // Said at every tick; the window is drawn again only when the reason changed.
+    if (controller_->SetConnectionTrouble(text)) Redraw();
+}
+
+void CZT_KombaDlg::FirmwareUpdated() { controller_->OnFirmwareUpdated(); }
 
 void CZT_KombaDlg::ShowControl(int id, bool show) {
     if (id == kProgressBar) {

@@ -10,6 +10,7 @@
 #include "link/EscPort.h"
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include <string>
 
 class QComboBox;
+class QPainter;
 class QListWidget;
 
 namespace komba {
@@ -30,6 +32,7 @@ class CPictureCtrl;
 class DriftSound;
 class ItemOverlay;
 class PortFinder;
+class PortSystem;
 class ProgressView;
 class SoundPlayers;
 class WaveOut;
@@ -43,6 +46,11 @@ struct WindowOptions {
     std::string driftSoundPath;  // the drift profile's MP3
     // The sound device of every player; empty: the system's default output.
     std::function<std::unique_ptr<WaveOut>()> soundOutput;
+    // Where discovery looks for the adapter, and the port's system calls (null: the
+    // real ones); tests point them elsewhere.
+    std::string sysfsRoot = "/sys";
+    std::string devRoot = "/dev";
+    std::shared_ptr<PortSystem> portSystem;
 
     // Tools for the screenshot script and the bench: print "painted" at the first
     // paint and "connected" when an ESC is shown; save the window's picture into
@@ -58,6 +66,8 @@ class CZT_KombaDlg : public QWidget, public WindowSurface {
 public:
     using MessageFn = std::function<void(const QString& text, const QString& caption)>;
     using AskFn = std::function<bool(const QString& text, const QString& caption)>;
+    using AskAboutFn =
+        std::function<bool(const QString& text, const QString& detail, const QString& caption)>;
 
     explicit CZT_KombaDlg(const WindowOptions& options, QWidget* parent = nullptr);
     ~CZT_KombaDlg() override;
@@ -66,7 +76,9 @@ public:
     static constexpr int kLargeLayoutMinHeight = 769;
 
     void SetMessageBox(MessageFn show) { message_ = std::move(show); }
-    void SetQuestionBox(AskFn ask) { ask_ = std::move(ask); }
+    void SetQuestionBox(AskFn ask);
+    // The question box that shows what a Yes will do under the question.
+    void SetDetailedQuestionBox(AskAboutFn ask) { askAbout_ = std::move(ask); }
 
     // One monitor tick, as the timer runs it.
     void Tick();
@@ -91,6 +103,8 @@ public:
     // What the last paint drew.
     const PaintPlan& LastPaint() const { return plan_; }
     const ProgressView& Progress() const { return *progress_; }
+    // Where the splash shows why the port cannot be opened.
+    QRect ConnectionTroubleRect() const;
 
     // WindowSurface: the dialogues and what the flows' intents turn into
     void Message(const std::string& text, const std::string& caption) override;
@@ -130,6 +144,10 @@ public:
     void ShowCustomEditor(const std::vector<std::string>& entries, int selected) override;
     void RefreshPanel() override;
     void CloseWindow() override;
+    void ShowConnectionTrouble(const std::string& text) override;
+    void FirmwareUpdated() override;
+    bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                       const std::string& caption) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -148,6 +166,7 @@ private:
     void SaveScreenshot();
     void Milestone(const char* what);
     void ReportMissingPicture(int png);
+    void PaintConnectionTrouble(QPainter& painter);
     // A picture the window paints itself, decoded once.
     const QImage& Resource(int png);
 
@@ -192,6 +211,7 @@ private:
     QString screenshotPath_;
     MessageFn message_;
     AskFn ask_;
+    AskAboutFn askAbout_;
 };
 
 }  // namespace komba

@@ -23,6 +23,13 @@ void CliHost::Message(const std::string& text, const std::string& caption) {
     std::fflush(err_);
 }
 
+bool CliHost::AskYesNoAbout(const std::string& text, const std::string& detail,
+                            const std::string& caption) {
+    // What a Yes does goes on its own line, before the question.
+    std::fprintf(err_, "%s\n", detail.c_str());
+    return AskYesNo(text, caption);
+}
+
 bool CliHost::AskYesNo(const std::string& text, const std::string& caption) {
     const std::string prefix = caption.empty() ? "" : caption + ": ";
     if (assumeYes_) {

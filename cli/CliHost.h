@@ -16,6 +16,8 @@ public:
 
     void Message(const std::string& text, const std::string& caption) override;
     bool AskYesNo(const std::string& text, const std::string& caption) override;
+    bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                       const std::string& caption) override;
     void StartTimer() override { timerRunning_ = true; }
     void StopTimer() override { timerRunning_ = false; }
     // What the connection monitor found, kept for the command to act on.

@@ -257,6 +257,12 @@ void LoseEsc(EscLink& link, int previousProfile) {
 void OnMonitorTick(EscLink& link) {
     MonitorState& m = link.monitorState();
     link.channel.OpenMonitor(link.port);
+    // The front end learns at every tick why the port stays shut, or that it opened.
+    if (link.channel.IsOpen()) {
+        link.host.ConnectionTroubleCleared();
+    } else {
+        link.host.ConnectionTrouble(link.channel.LastError());
+    }
     link.replies.Clear();
     bool goOn = true;
     if (m.identified == 0) IdleBranch(link);

@@ -23,6 +23,13 @@ public:
     virtual void Message(const std::string& text, const std::string& caption) = 0;
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+    // A Yes/No question with what a Yes will do (`detail`), shown along with the
+    // question, whose own text stays as it is. A front end with no place of its own
+    // for the detail asks it as part of the question.
+    virtual bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+        return AskYesNo(text + "\n\n" + detail, caption);
+    }
     // The firmware chooser (the window's "Select Firmware" dialog) on a chooser
     // that has been opened with a list: the user selects and presses OK or Cancel.
     virtual void RunFirmwareChooser(FirmwareChooser& chooser) = 0;
@@ -70,12 +77,20 @@ public:
     virtual void OptionCountsChanged(const EscSettings&) {}
     // Live temperature and voltage texts.
     virtual void LiveValues(const std::string& /*temperature*/, const std::string& /*voltage*/) {}
+    // Said at every tick whose port could not be opened: `error` says why (no
+    // adapter found, the port missing, refused or held by another program).
+    virtual void ConnectionTrouble(const PortError& /*error*/) {}
+    // Said at every tick whose port opened: whatever kept it shut is over.
+    virtual void ConnectionTroubleCleared() {}
 
     // ---- Long operations ---------------------------------------------------------
     // Transfer progress of a firmware or card update, 0..100.
     virtual void TransferProgress(int /*percent*/) {}
     // The transfer is over; its progress is no longer shown.
     virtual void TransferEnded() {}
+    // A firmware update finished: the image was written and checked and the ESC
+    // set up again.
+    virtual void FirmwareUpdated() {}
     // A finished card update let the card go: nothing is attached until the
     // monitor finds something again.
     virtual void CardReleased() {}

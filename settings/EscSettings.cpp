@@ -191,6 +191,14 @@ void EscSettings::ClearEditMarks() {
     unsaved = false;
 }
 
+bool EscSettings::HasUnsentChanges() const {
+    if (unsaved) return true;
+    for (int n = 1; n <= kParameterCount; ++n) {
+        if (changed[n]) return true;
+    }
+    return false;
+}
+
 bool EscSettings::IsCustom(int n) const {
     const ParameterInfo* info = FindParameter(n);
     if (info == nullptr || info->customCount == 0) return false;

@@ -111,6 +111,8 @@ public:
     bool ApplyCustomText(int n, const std::string& text);
     void ResetCustom(int n);
     void ClearEditMarks();  // changed flags, dial positions and unsaved
+    // Values changed here and not sent to the ESC: a changed mark or the unsaved flag.
+    bool HasUnsentChanges() const;
 
     // True when parameter n has a custom rule, its count is the full count and its
     // edited option is the custom option.

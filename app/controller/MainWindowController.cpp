@@ -243,14 +243,19 @@ bool MainWindowController::OnButton(int id) {
     // CUSTOM and the team setup's Read Setting decide for themselves whether they
     // click and repaint; the update checks are the window's.
     static const Handler kHandlers[] = {
-        {kCloseButton, kClick, [](MainWindowController& c) { c.surface_.CloseWindow(); }},
+        {kCloseButton, kClick,
+         [](MainWindowController& c) {
+             if (c.MayDiscardUnsent("Close komba")) c.surface_.CloseWindow();
+         }},
         {kLayoutButton, kRepaintAfter, [](MainWindowController& c) { c.SwitchLayout(); }},
         {kHomeButton, kClick | kRepaintAfter, [](MainWindowController& c) { c.Home(); }},
         {kSetupButton, kClick | kRepaintAfter, [](MainWindowController& c) { c.Setup(); }},
         {kSendButton, kClick | kRefreshPanel | kRepaintAfter,
          [](MainWindowController& c) { SendSettings(c.link_); }},
         {kReadButton, kClick | kRefreshPanel | kRepaintAfter,
-         [](MainWindowController& c) { ReadSettings(c.link_); }},
+         [](MainWindowController& c) {
+             if (c.MayDiscardUnsent("Read the ESC's settings")) ReadSettings(c.link_);
+         }},
         {kDefaultButton, kClick | kRefreshPanel | kRepaintAfter,
          [](MainWindowController& c) { c.settings().AdoptDefaults(); }},
         {kRotationButton, kClick | kRefreshPanel | kRepaintAfter,
@@ -283,11 +288,30 @@ bool MainWindowController::OnButton(int id) {
 
 void MainWindowController::RunFirmwareUpdate() {
     if (firmware_ == nullptr) return;
+    // The update says itself when it finished (OnFirmwareUpdated); a cancelled or
+    // failed one leaves the menu as it was.
     UpdateFirmware(*firmware_);
+}
+
+void MainWindowController::OnFirmwareUpdated() {
     // From the end of a firmware update on, a connected ESC's menu has TEAM SETTING
     // as well.
     firmwareUpdated_ = true;
     if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
+}
+
+bool MainWindowController::MayDiscardUnsent(const char* what) {
+    if (!link_.settings.HasUnsentChanges()) return true;
+    return surface_.AskYesNo(std::string("The changed values (pink) have not been sent to the "
+                                         "ESC. ") +
+                                 what + " and lose them?",
+                             "");
+}
+
+bool MainWindowController::SetConnectionTrouble(const std::string& text) {
+    if (text == connectionTrouble_) return false;
+    connectionTrouble_ = text;
+    return true;
 }
 
 void MainWindowController::Home() {
@@ -612,6 +636,7 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
     const ViewState view = link_.monitor().viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
+        plan.connectionTrouble = connectionTrouble_;
         return plan;
     }
     const EscSettings& s = link_.settings;

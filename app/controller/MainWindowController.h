@@ -56,6 +56,9 @@ struct PaintPlan {
     // The dial style's numbers, each saying the option it selects for the item.
     std::vector<DialMark> dialMarks;
     bool customEditorShown = false;
+
+    // Over the splash: why the port cannot be opened and what to do (empty: nothing).
+    std::string connectionTrouble;
 };
 
 class MainWindowController {
@@ -93,6 +96,11 @@ public:
     void SetProgress(ProgressMode mode, int percent);
     // Reload every button's pictures (layout or firmware profile changed).
     void LoadButtonPictures();
+    // Why the port cannot be opened, with what to do; empty once it opens. True
+    // when the text changed.
+    bool SetConnectionTrouble(const std::string& text);
+    // A firmware update finished: TEAM SETTING joins the connected ESC's menu.
+    void OnFirmwareUpdated();
 
     // What a paint draws, read from the state; building a plan changes nothing.
     PaintPlan BuildPaintPlan() const;
@@ -137,6 +145,9 @@ private:
     void PlacePanels();
 
     void RunFirmwareUpdate();
+    // False when values not sent to the ESC are there and the user would rather
+    // keep them than `what` ("Read the ESC's settings", "Close komba").
+    bool MayDiscardUnsent(const char* what);
     void Home();
     void Setup();
     void SelectItem(int item);
@@ -181,6 +192,7 @@ private:
     bool teamDatabasePresent_ = false;
     bool firmwareUpdated_ = false;
     ParamArray teamValues_{};
+    std::string connectionTrouble_;
 };
 
 }  // namespace komba

@@ -1,6 +1,7 @@
 #include "app/controller/WindowHost.h"
 
 #include "app/controller/WindowControls.h"
+#include "link/EscChannel.h"
 #include "settings/EscSettings.h"
 
 namespace komba {
@@ -95,5 +96,19 @@ void WindowHost::TransferEnded() { surface_.ShowControl(kProgressBar, false); }
 void WindowHost::CardReleased() { surface_.ShowSettingsControls(false); }
 
 void WindowHost::Redraw() { surface_.Redraw(); }
+
+void WindowHost::ConnectionTrouble(const PortError& error) {
+    // The same advice the command line gives.
+    surface_.ShowConnectionTrouble(DescribePortError(error));
+}
+
+void WindowHost::ConnectionTroubleCleared() { surface_.ShowConnectionTrouble(""); }
+
+void WindowHost::FirmwareUpdated() { surface_.FirmwareUpdated(); }
+
+bool WindowHost::AskYesNoAbout(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+    return surface_.AskYesNoAbout(text, detail, caption);
+}
 
 }  // namespace komba

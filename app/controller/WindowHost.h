@@ -34,6 +34,11 @@ public:
     void TransferEnded() override;
     void CardReleased() override;
     void Redraw() override;
+    void ConnectionTrouble(const PortError& error) override;
+    void ConnectionTroubleCleared() override;
+    void FirmwareUpdated() override;
+    bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                       const std::string& caption) override;
 
     // Whether the settings view of an ESC is up.
     bool escShown() const { return escShown_; }

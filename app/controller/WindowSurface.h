@@ -86,6 +86,17 @@ public:
     virtual void RefreshPanel() = 0;
     // End the program (close button).
     virtual void CloseWindow() = 0;
+
+    // Why the connection monitor cannot open the port, with what to do about it;
+    // empty once it opens.
+    virtual void ShowConnectionTrouble(const std::string& /*text*/) {}
+    // A firmware update finished.
+    virtual void FirmwareUpdated() {}
+    // A Yes/No question with what a Yes will do shown along with it.
+    virtual bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+        return AskYesNo(text + "\n\n" + detail, caption);
+    }
 };
 
 }  // namespace komba

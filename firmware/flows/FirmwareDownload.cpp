@@ -325,11 +325,14 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
             s.edited = s.defaults;
             s.rotation = s.rotationDefault;
             s.rotationText = RotationText(s.rotation);
-            s.changed.fill(false);
+            // The defaults replace every value edited before, dial positions and
+            // marks too: what is shown afterwards is what the ESC is given.
+            s.ClearEditMarks();
             FlowResult result;
             if (WriteAllItems(link, result)) {
                 link.host.Redraw();
                 link.host.Message("Download Success", "OK");
+                link.host.FirmwareUpdated();
                 success = true;
             } else if (result.outcome == FlowOutcome::PortLost) {
                 // The port's own message has been shown; say where that leaves the ESC.

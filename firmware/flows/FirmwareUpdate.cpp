@@ -251,7 +251,12 @@ void UpdateFirmware(FirmwareContext& c) {
                      "Fail");
         return;
     }
-    const bool yes = host.AskYesNo("Confirm Update?", "");
+    // The question stays; the box also says what a Yes does to the ESC.
+    std::string detail = "\"" + chosen +
+                         "\" will be written to the ESC. Its settings then return to the factory "
+                         "defaults";
+    detail += s.HasUnsentChanges() ? ": the changed values not sent to the ESC are lost." : ".";
+    const bool yes = host.AskYesNoAbout("Confirm Update?", detail, "");
     link.AnswerConnection(yes);
     if (!yes) {
         return;
@@ -261,6 +266,8 @@ void UpdateFirmware(FirmwareContext& c) {
     const DownloadResult result = Download(c, image, [&](uint8_t p) {
         return AcceptLoaderProductId(p, chosen, link.internalMode, s.checksum2Text, mismatch);
     });
+    // Whatever the outcome, no transfer runs any more.
+    host.TransferEnded();
     if (result == DownloadResult::IdentifyGaveUp && link.channel.Vanished()) {
         // Not a model the loader refused: the port is gone.
         host.Message(DescribePortError(link.channel.LastError()), "Fail");

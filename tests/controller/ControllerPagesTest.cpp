@@ -168,6 +168,63 @@ TEST(Controller, ReadAndSendRunTheirFlows) {
     EXPECT_EQ(t.surface.calls.back(), "redraw");
 }
 
+// READ SETTING and the close button go ahead only once the user gave up the values
+// not sent; with nothing unsent they ask nothing.
+TEST(Controller, ReadAndCloseAskBeforeUnsentValuesAreLost) {
+    const struct {
+        const char* name;
+        int id;
+        bool unsent;
+        bool answer;
+        bool asked;
+        bool acted;
+    } cases[] = {
+        {"read, changed, kept", kReadButton, true, false, true, false},
+        {"read, changed, given up", kReadButton, true, true, true, true},
+        {"read, nothing changed", kReadButton, false, false, false, true},
+        {"close, changed, kept", kCloseButton, true, false, true, false},
+        {"close, changed, given up", kCloseButton, true, true, true, true},
+        {"close, nothing changed", kCloseButton, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        ControllerFixture t;
+        t.Connect();
+        if (c.unsent) {
+            t.link.settings.edited[1] = 1;
+            t.link.settings.changed[1] = true;
+        }
+        t.surface.host.defaultAnswer = c.answer;
+        t.controller.OnButton(c.id);
+        EXPECT_EQ(t.surface.host.questions.size(), c.asked ? 1u : 0u) << c.name;
+        const bool acted = c.id == kReadButton
+                               ? t.surface.host.messages == std::vector<std::string>{"Read OK"}
+                               : t.surface.Count("close") == 1;
+        EXPECT_EQ(acted, c.acted) << c.name;
+        if (!c.acted) {
+            EXPECT_TRUE(t.link.settings.changed[1]) << c.name;
+            EXPECT_EQ(t.link.settings.edited[1], 1) << c.name;
+        }
+    }
+}
+
+// TEAM SETTING joins the menu when a firmware update says it finished, at once
+// while connected and at the next connection otherwise.
+TEST(Controller, TeamSettingFollowsAFinishedUpdate) {
+    ControllerFixture t;
+    t.Connect();
+    t.controller.OnButton(kFirmwareButton);  // no firmware context: nothing runs
+    EXPECT_FALSE(t.surface.ControlShown(kTeamSettingButton));
+    t.controller.OnFirmwareUpdated();
+    EXPECT_TRUE(t.surface.ControlShown(kTeamSettingButton));
+
+    ControllerFixture away;
+    away.controller.OnFirmwareUpdated();
+    EXPECT_FALSE(away.surface.ControlShown(kTeamSettingButton));
+    away.Connect();
+    away.controller.OnConnectionChanged();  // as the window does on the settings view
+    EXPECT_TRUE(away.surface.ControlShown(kTeamSettingButton));
+}
+
 // The steps around each button's action, in order: the click first, the panel's
 // rows and the repaint last. The flows of send and read and the layout switch add
 // calls of their own in between, so only their ends are compared.

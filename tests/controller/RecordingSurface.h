@@ -55,6 +55,12 @@ public:
     void Trace(const std::string& line) override { host.Trace(line); }
     void RunFirmwareChooser(FirmwareChooser& c) override { host.RunFirmwareChooser(c); }
     void RunEscTypeChooser(EscTypeChooser& c) override { host.RunEscTypeChooser(c); }
+    bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                       const std::string& caption) override {
+        return host.AskYesNoAbout(text, detail, caption);
+    }
+    void ShowConnectionTrouble(const std::string& text) override { troubles.push_back(text); }
+    void FirmwareUpdated() override { events.push_back("firmware updated"); }
 
     // WindowSurface
     bool ControlShown(int id) const override {
@@ -123,6 +129,7 @@ public:
     bool escPresent = false;
     int optionCountUpdates = 0;
     std::vector<int> layouts;
+    std::vector<std::string> troubles;  // each connection trouble text shown, "" cleared
     std::vector<int> progress;
     std::string temperature;
     std::string voltage;

@@ -61,6 +61,27 @@ TEST(WindowHost, EachIntentShowsAndHidesItsControlsInOrder) {
     }
 }
 
+// The window shows the command line's advice for each reason the port stays shut,
+// and nothing once it opens; the ESC's controls are left alone either way.
+TEST(WindowHost, ConnectionTroubleShowsTheCommandLinesAdvice) {
+    const PortErrorKind kinds[] = {PortErrorKind::NoPort, PortErrorKind::NotFound,
+                                   PortErrorKind::PermissionDenied, PortErrorKind::Busy};
+    for (PortErrorKind kind : kinds) {
+        RecordingSurface surface;
+        WindowHost host(surface);
+        PortError e;
+        e.kind = kind;
+        e.path = kind == PortErrorKind::NoPort ? "" : "/dev/ttyUSB0";
+        host.ConnectionTrouble(e);
+        host.ConnectionTroubleCleared();
+        ASSERT_EQ(surface.troubles.size(), 2u);
+        EXPECT_EQ(surface.troubles[0], DescribePortError(e));
+        EXPECT_FALSE(surface.troubles[0].empty()) << static_cast<int>(kind);
+        EXPECT_EQ(surface.troubles[1], "");
+        EXPECT_TRUE(surface.events.empty());
+    }
+}
+
 TEST(WindowHost, ValuesProgressAndLayoutReachTheWindow) {
     RecordingSurface surface;
     WindowHost host(surface);

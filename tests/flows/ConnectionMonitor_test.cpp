@@ -180,6 +180,30 @@ TEST(ConnectionMonitor, FailedOpensDropTheViewAfterMoreThanFive) {
     EXPECT_TRUE(t.link.monitor().poll.on());
 }
 
+// Every tick tells the front end why the port stayed shut, or that it opened, with
+// or without an ESC shown.
+TEST(ConnectionMonitor, EveryTickSaysWhetherThePortOpened) {
+    SimLink t;
+    t.Ticks(2);
+    t.channel.refuseOpen = true;
+    t.Ticks(3);
+    t.channel.refuseOpen = false;
+    t.Ticks(1);
+    const std::vector<PortErrorKind> expected = {
+        PortErrorKind::None,     PortErrorKind::None,     PortErrorKind::NotFound,
+        PortErrorKind::NotFound, PortErrorKind::NotFound, PortErrorKind::None};
+    EXPECT_EQ(t.host.troubles, expected);
+    EXPECT_EQ(t.link.monitor().viewState, ViewState::Shown);
+
+    SimLink unnamed;
+    unnamed.link.port.path.clear();
+    unnamed.channel.refuseOpen = true;
+    unnamed.Ticks(2);
+    EXPECT_EQ(unnamed.host.troubles,
+              (std::vector<PortErrorKind>{PortErrorKind::NotFound, PortErrorKind::NotFound}));
+    EXPECT_TRUE(unnamed.host.events.empty()) << "nothing else is said";
+}
+
 TEST(ConnectionMonitor, ProgramCardStopsTheMonitorAndOffersTheUpdateButton) {
     struct Case {
         sim::CardKind card;

@@ -210,6 +210,74 @@ TEST(FirmwareUpdate, CancelAndNoEndWithoutSending) {
     }
 }
 
+// Only a flash that was written, checked and set up again counts as a finished
+// update; every update that sent records ends its transfer's progress.
+TEST(FirmwareUpdate, OnlyAFinishedFlashIsReportedAsAnUpdate) {
+    const struct {
+        const char* name;
+        int blocks;
+        bool badChecksum;
+        int loaderSilentFrom;
+        bool cancel;
+        bool finished;
+    } cases[] = {
+        {"finished", 6, false, 0, false, true},
+        {"cancelled in the chooser", 6, false, 0, true, false},
+        {"wrong checksum", 6, true, 0, false, false},
+        {"loader falls silent", 12, false, 5, false, false},
+    };
+    for (const auto& c : cases) {
+        sim::Faults f;
+        f.loaderSilentFrom = c.loaderSilentFrom;
+        Flashing t(Esc("Solvanta-R", 0xD8), f);
+        t.AddImage("r-mod1 V30.spg", c.blocks, c.badChecksum);
+        t.host.chooserCancels = c.cancel;
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.host.firmwareUpdates, c.finished ? 1 : 0) << c.name;
+        EXPECT_EQ(t.Shown("OK: Download Success"), c.finished) << c.name;
+        if (!t.host.progress.empty()) {
+            EXPECT_EQ(t.host.events.back(), "transfer ended") << c.name;
+        }
+        EXPECT_EQ(t.host.progress.empty(), c.cancel) << c.name;
+    }
+}
+
+// "Confirm Update?" keeps its text; what a Yes does comes with it: the file, the
+// factory defaults, and the loss of values not sent.
+TEST(FirmwareUpdate, ConfirmationSaysTheFileAndTheDefaults) {
+    for (bool unsent : {false, true}) {
+        Flashing t;
+        t.AddImage("r-mod1 V30.spg", 4);
+        t.host.defaultAnswer = false;
+        if (unsent) t.link.settings.changed[3] = true;
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.host.questions, std::vector<std::string>{"Confirm Update?"});
+        ASSERT_EQ(t.host.details.size(), 1u);
+        const std::string expected =
+            "\"r-mod1 V30.spg\" will be written to the ESC. Its settings then return to the "
+            "factory defaults" +
+            std::string(unsent ? ": the changed values not sent to the ESC are lost." : ".");
+        EXPECT_EQ(t.host.details[0], expected);
+    }
+}
+
+// A flash's defaults replace the values edited before it: no dial position or mark
+// is left to bring an old value back.
+TEST(FirmwareUpdate, FlashLeavesNoEditBehind) {
+    Flashing t;
+    t.AddImage("r-mod1 V30.spg", 6);
+    EscSettings& s = t.link.settings;
+    s.dialPosition[6] = 3;
+    s.edited[6] = 3;
+    s.changed[6] = true;
+    s.unsaved = true;
+    UpdateFirmware(t.context);
+    ASSERT_TRUE(t.Shown("OK: Download Success"));
+    EXPECT_EQ(s.edited[6], s.defaults[6]);
+    EXPECT_EQ(s.dialPosition, ParamArray{});
+    EXPECT_FALSE(s.HasUnsentChanges());
+}
+
 TEST(FirmwareUpdate, ChooserMessagesWhenNothingFits) {
     Flashing t;
     UpdateFirmware(t.context);

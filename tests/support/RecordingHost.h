@@ -26,6 +26,11 @@ public:
         if (!answers.empty()) answers.pop_front();
         return yes;
     }
+    bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                       const std::string& caption) override {
+        details.push_back(detail);
+        return AskYesNo(text, caption);
+    }
     void StartTimer() override { timerRunning = true; }
     void StopTimer() override { timerRunning = false; }
 
@@ -62,6 +67,9 @@ public:
     void TransferProgress(int percent) override { progress.push_back(percent); }
     void TransferEnded() override { events.push_back("transfer ended"); }
     void CardReleased() override { events.push_back("card released"); }
+    void ConnectionTrouble(const PortError& error) override { troubles.push_back(error.kind); }
+    void ConnectionTroubleCleared() override { troubles.push_back(PortErrorKind::None); }
+    void FirmwareUpdated() override { ++firmwareUpdates; }
     void Redraw() override { ++redraws; }
     void Trace(const std::string& line) override { traces.push_back(line); }
 
@@ -117,6 +125,11 @@ public:
     std::string voltage;
     bool escReady = false;  // since the last EscReady, nothing said it went
     std::vector<PortErrorKind> lostWith;
+    // The detail of each question asked with one, in order.
+    std::vector<std::string> details;
+    // Each tick's word on the port: why it could not be opened, or None once it opened.
+    std::vector<PortErrorKind> troubles;
+    int firmwareUpdates = 0;
     bool timerRunning = false;
     int redraws = 0;
     int optionCountUpdates = 0;

@@ -36,6 +36,7 @@ namespace komba::test {
 struct ShownMessage {
     std::string text;
     std::string caption;
+    std::string detail;  // a question's account of what a Yes does
 };
 
 struct SimWindowOptions {
@@ -45,6 +46,11 @@ struct SimWindowOptions {
     // Where the panel finds "res/"; empty: the build's own pictures.
     std::string panelFolder;
     bool internalMode = false;  // the asset folder holds the internal-mode marker
+    // The port the window is given instead of the simulator's; with `discover` the
+    // window is given none and looks for an adapter in an empty system folder.
+    std::string portPath;
+    bool discover = false;
+    std::shared_ptr<PortSystem> portSystem;  // null: the real calls
 };
 
 class SimWindow {
@@ -65,7 +71,13 @@ public:
         options.panelFolder = QString::fromStdString(
             o.panelFolder.empty() ? std::string(KOMBA_RES_PARENT) : o.panelFolder);
         options.assetFolder = QString::fromStdString(dir.path() + "/");
-        options.portPath = sim->path();
+        options.portPath = o.portPath.empty() ? sim->path() : o.portPath;
+        if (o.discover) {
+            options.portPath.clear();
+            options.sysfsRoot = dir.path() + "/no-sys";
+            options.devRoot = dir.path() + "/no-dev";
+        }
+        options.portSystem = o.portSystem;
         options.screenHeight = o.screenHeight;
         options.soundFolder = dir.path();
         options.driftSoundPath = std::string(KOMBA_WAV_DIR) + "/aggressive_drifting_sounds.mp3";
@@ -75,13 +87,19 @@ public:
         };
         dlg = std::make_unique<CZT_KombaDlg>(options);
         dlg->SetMessageBox([this](const QString& text, const QString& caption) {
-            messages.push_back({text.toStdString(), caption.toStdString()});
+            messages.push_back({text.toStdString(), caption.toStdString(), {}});
             if (onMessage) onMessage(messages.back());
         });
         dlg->SetQuestionBox([this](const QString& text, const QString& caption) {
-            questions.push_back({text.toStdString(), caption.toStdString()});
+            questions.push_back({text.toStdString(), caption.toStdString(), {}});
             return answer;
         });
+        dlg->SetDetailedQuestionBox(
+            [this](const QString& text, const QString& detail, const QString& caption) {
+                questions.push_back(
+                    {text.toStdString(), caption.toStdString(), detail.toStdString()});
+                return answer;
+            });
         dlg->show();
     }
 
@@ -123,6 +141,11 @@ public:
     }
 
     void Button(int id) { dlg->Button(id)->click(); }
+    // A pointer click on the middle of button `id`, as the user gives it.
+    void ClickButton(int id) {
+        const QPoint at = dlg->Button(id)->geometry().center();
+        Click(at.x(), at.y());
+    }
     bool Shown(int id) const { return dlg->ControlShown(id); }
 
     // The settings panel's value row of an item.

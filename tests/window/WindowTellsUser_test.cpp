@@ -1,0 +1,405 @@
+// What the window tells the user against escsim: why the port cannot be opened,
+// the progress bar after a flash, TEAM SETTING only after a finished update, the
+// question before unsent changes are lost, and the panel after a flash.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QTimer>
+#include <cerrno>
+
+#include "app/controller/MainWindowController.h"
+#include "app/dialogs/firmwarelistdlg.h"
+#include "app/progressview.h"
+#include "link/EscPort.h"
+#include "link/PortSystem_posix.h"
+#include "settings/ParameterCatalogue.h"
+#include "settings/ValueTexts.h"
+#include "sim/TestFirmware.h"
+#include "tests/window/SimWindow.h"
+
+namespace komba {
+namespace {
+
+using test::SimWindow;
+using test::SimWindowOptions;
+
+constexpr int kDragBrake = 6;
+const QColor kPink(255, 85, 180);
+
+// The real port calls, except that a device nobody may read or write is refused as
+// the system refuses a user outside its group (a test run as root is never refused).
+class ModeCheckingSystem : public PortSystem {
+public:
+    int Open(const char* path, int flags) override {
+        struct stat st {};
+        if (::stat(path, &st) == 0 && (st.st_mode & 0777) == 0) {
+            errno = EACCES;
+            return -1;
+        }
+        return real_->Open(path, flags);
+    }
+    int Close(int fd) override { return real_->Close(fd); }
+    int Ioctl(int fd, unsigned long request) override { return real_->Ioctl(fd, request); }
+    int Flock(int fd, int operation) override { return real_->Flock(fd, operation); }
+    int TcGetAttr(int fd, termios* t) override { return real_->TcGetAttr(fd, t); }
+    int TcSetAttr(int fd, int when, const termios* t) override {
+        return real_->TcSetAttr(fd, when, t);
+    }
+    int TcFlush(int fd, int queue) override { return real_->TcFlush(fd, queue); }
+    int TcDrain(int fd) override { return real_->TcDrain(fd); }
+    ssize_t Read(int fd, void* buf, size_t n) override { return real_->Read(fd, buf, n); }
+    ssize_t Write(int fd, const void* buf, size_t n) override { return real_->Write(fd, buf, n); }
+    int Poll(pollfd* fds, nfds_t n, int timeoutMs) override {
+        return real_->Poll(fds, n, timeoutMs);
+    }
+
+private:
+    std::shared_ptr<PortSystem> real_ = RealPortSystem();
+};
+
+// Pixels of the trouble panel's amber frame along its top edge.
+int AmberPixelsOnTroubleFrame(CZT_KombaDlg& dlg) {
+    const QImage shot = dlg.grab().toImage();
+    const QRect box = dlg.ConnectionTroubleRect();
+    const int y = box.top();
+    int n = 0;
+    for (int x = box.left(); x < box.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 130 && c.green() < 210 && c.blue() < 70) ++n;
+    }
+    return n;
+}
+
+TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
+    struct Case {
+        const char* name;
+        PortErrorKind kind;
+        // Sets the fault up before the window starts; the cure (null: none) ends it.
+        std::function<void(SimWindowOptions&, SimWindow*)> setUp;
+        std::function<void(SimWindow&)> cure;
+    };
+    std::unique_ptr<CEscPort> holder;
+    const std::string missingLink = "/tmp/komba-w2-esc-" + std::to_string(::getpid());
+    ::unlink(missingLink.c_str());
+    const Case cases[] = {
+        {"no adapter", PortErrorKind::NoPort,
+         [](SimWindowOptions& o, SimWindow*) { o.discover = true; }, nullptr},
+        {"missing", PortErrorKind::NotFound,
+         [&](SimWindowOptions& o, SimWindow*) { o.portPath = missingLink; },
+         [&](SimWindow& s) {
+             ASSERT_EQ(::symlink(s.sim->path().c_str(), missingLink.c_str()), 0);
+         }},
+        {"refused", PortErrorKind::PermissionDenied,
+         [](SimWindowOptions& o, SimWindow* s) {
+             if (s == nullptr) {
+                 o.portSystem = std::make_shared<ModeCheckingSystem>();
+             } else {
+                 ASSERT_EQ(::chmod(s->sim->path().c_str(), 0), 0);
+             }
+         },
+         [](SimWindow& s) { ASSERT_EQ(::chmod(s.sim->path().c_str(), 0660), 0); }},
+        {"in use", PortErrorKind::Busy,
+         [&](SimWindowOptions&, SimWindow* s) {
+             if (s == nullptr) return;
+             holder = std::make_unique<CEscPort>();
+             ASSERT_TRUE(holder->OpenFlow(PortLocation{0, s->sim->path()}));
+         },
+         [&](SimWindow&) { holder.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWindowOptions o;
+        c.setUp(o, nullptr);
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        c.setUp(o, &s);
+        // The window was built before the fault: its first ticks meet it.
+        for (int tick = 0; tick < 3; ++tick) {
+            s.dlg->Tick();
+            const PaintPlan& plan = s.dlg->LastPaint();
+            EXPECT_EQ(plan.splashPicture, 1106);
+            PortError expected;
+            expected.kind = c.kind;
+            expected.path = c.kind == PortErrorKind::NoPort ? ""
+                            : o.portPath.empty()            ? s.sim->path()
+                                                            : o.portPath;
+            EXPECT_EQ(plan.connectionTrouble, DescribePortError(expected)) << tick;
+        }
+        EXPECT_FALSE(s.dlg->LastPaint().connectionTrouble.empty());
+        EXPECT_GT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 2) << "painted";
+        s.dlg->grab().save(
+            QString::fromStdString("/tmp/komba-w2-trouble-" + std::string(c.name) + ".png"));
+        if (c.cure) {
+            c.cure(s);
+            s.dlg->Tick();
+            EXPECT_EQ(s.dlg->LastPaint().connectionTrouble, "") << "the next tick clears it";
+            EXPECT_LT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 10);
+            EXPECT_TRUE(s.Connect());
+            EXPECT_EQ(s.dlg->LastPaint().splashPicture, 0);
+        }
+        EXPECT_TRUE(s.messages.empty());
+        ::unlink(missingLink.c_str());
+    }
+}
+
+// Accepts or cancels the firmware chooser the window runs modally.
+class ChooserAnswerer {
+public:
+    explicit ChooserAnswerer(bool accept) : accept_(accept) {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
+        timer_.start();
+    }
+    int shown = 0;
+
+private:
+    void Answer() {
+        auto* dialog = qobject_cast<CFirmwareListDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        ++shown;
+        if (accept_) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    }
+    bool accept_;
+    QTimer timer_;
+};
+
+constexpr const char* kImage = "r-mod1 V30.spg";
+
+// A Solvanta-R ESC's update through UPDATE FIRMWARE, pressed with the pointer.
+void Flash(SimWindow& s, bool acceptChooser = true, int blocks = 40) {
+    sim::SpgRequest request;
+    request.blocks = blocks;
+    sim::SpgFile image;
+    std::string error;
+    ASSERT_TRUE(sim::BuildSpg(request, image, error)) << error;
+    std::ofstream(s.dir.File(kImage), std::ios::binary) << image.text;
+    ChooserAnswerer chooser(acceptChooser);
+    s.ClickButton(kFirmwareButton);
+    EXPECT_EQ(chooser.shown, 1);
+}
+
+SimWindowOptions RaceEsc(std::vector<std::string> simArgs = {}) {
+    SimWindowOptions o;
+    o.profile = "race.esc";
+    o.simArgs = std::move(simArgs);
+    return o;
+}
+
+// The green of the bar's fill inside the bar's place (the button there has white
+// text of its own).
+int BarPixels(CZT_KombaDlg& dlg) {
+    const QImage shot = dlg.grab().toImage();
+    Rect r;
+    ControlRect(kProgressBar, false, dlg.width(), dlg.height(), DisplayStyle::Dial, r);
+    int n = 0;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c == QColor(0, 205, 0)) ++n;
+        }
+    }
+    return n;
+}
+
+// The bar belongs to its transfer: neither the splash of an ESC lost during the
+// flash nor the menu of the ESC back after it shows a bar left over.
+TEST(WindowTellsUser, ProgressBarDoesNotOutliveItsFlash) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> simArgs;
+        bool escBack;
+    };
+    const Case cases[] = {
+        {"ESC lost at the check", {"--exit-on", "208:3"}, false},
+        {"ESC back after the flash", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWindow s(RaceEsc(c.simArgs));
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        bool barSeen = false;
+        int barPixelsSeen = 0;
+        s.onMessage = [&](const test::ShownMessage&) {
+            if (!s.dlg->Progress().isVisible()) return;
+            barSeen = true;
+            barPixelsSeen = std::max(barPixelsSeen, BarPixels(*s.dlg));
+        };
+        Flash(s);
+        EXPECT_TRUE(barSeen) << "the bar shows while its flash reports";
+        EXPECT_GT(barPixelsSeen, 0) << "the bar's fill is green";
+        for (int tick = 0; tick < 12; ++tick) {
+            s.dlg->Tick();
+            if (s.dlg->Panel()->isHidden() != c.escBack) break;
+        }
+        ASSERT_EQ(s.dlg->Panel()->isHidden(), !c.escBack);
+        s.dlg->Redraw();
+        EXPECT_EQ(s.dlg->LastPaint().splashPicture != 0, !c.escBack);
+        EXPECT_FALSE(s.dlg->Progress().isVisible());
+        EXPECT_EQ(BarPixels(*s.dlg), 0);
+        if (c.escBack) {
+            EXPECT_TRUE(s.Shown(kFirmwareButton));
+        }
+        s.dlg->grab().save(QString::fromStdString("/tmp/komba-w2-after-flash-" +
+                                                  std::to_string(c.escBack) + ".png"));
+    }
+}
+
+TEST(WindowTellsUser, TeamSettingFollowsOnlyAFinishedUpdate) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> simArgs;
+        bool acceptChooser;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"cancelled in the chooser", {}, false, false},
+        {"loader stops answering", {"--loader-silent-from", "9"}, true, false},
+        {"finished", {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWindow s(RaceEsc(c.simArgs));
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        Flash(s, c.acceptChooser);
+        EXPECT_EQ(s.Said("Download Success"), c.finished);
+        EXPECT_EQ(s.Shown(kTeamSettingButton), c.finished) << "right after the update";
+        for (int tick = 0; tick < 6; ++tick) s.dlg->Tick();
+        EXPECT_EQ(s.Shown(kTeamSettingButton), c.finished && !s.dlg->Panel()->isHidden());
+    }
+}
+
+// Turns drag brake to dial position 3 with a pointer press on the dial: a pink value.
+void ChangeDragBrake(SimWindow& s) {
+    s.ClickButton(kSetupButton);
+    s.ClickButton(ItemButtonId(kDragBrake));
+    s.Click(s.dlg->width() / 2 - 100, s.dlg->height() * 282 / 600);
+    ASSERT_EQ(s.ColourOf(kDragBrake), kPink);
+    ASSERT_EQ(s.dlg->Link().settings.edited[kDragBrake], 3);
+}
+
+constexpr const char* kLoseQuestionStart =
+    "The changed values (pink) have not been sent to the ESC. ";
+
+TEST(WindowTellsUser, UnsentChangesAreNotLostWithoutAsking) {
+    struct Case {
+        const char* name;
+        int button;
+        bool changed;
+        bool answer;
+        const char* question;  // null: none asked
+    };
+    const Case cases[] = {
+        {"read, kept", kReadButton, true, false, "Read the ESC's settings and lose them?"},
+        {"read, given up", kReadButton, true, true, "Read the ESC's settings and lose them?"},
+        {"read, nothing unsent", kReadButton, false, true, nullptr},
+        {"close, kept", kCloseButton, true, false, "Close komba and lose them?"},
+        {"close, given up", kCloseButton, true, true, "Close komba and lose them?"},
+        {"close, nothing unsent", kCloseButton, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWindow s;
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        if (c.changed) ChangeDragBrake(s);
+        const int before = s.dlg->Link().settings.edited[kDragBrake];
+        s.answer = c.answer;
+
+        s.ClickButton(c.button);
+
+        if (c.question == nullptr) {
+            EXPECT_TRUE(s.questions.empty());
+        } else {
+            ASSERT_EQ(s.questions.size(), 1u);
+            EXPECT_EQ(s.questions[0].text, std::string(kLoseQuestionStart) + c.question);
+        }
+        const bool goesAhead = c.question == nullptr || c.answer;
+        if (c.button == kReadButton) {
+            EXPECT_EQ(s.Said("Read OK"), goesAhead);
+            EXPECT_EQ(s.ColourOf(kDragBrake), goesAhead ? kPlainValueColor : kPink);
+            if (!goesAhead) {
+                EXPECT_EQ(s.dlg->Link().settings.edited[kDragBrake], before);
+            }
+        } else {
+            EXPECT_EQ(s.dlg->isVisible(), !goesAhead);
+        }
+    }
+}
+
+// The flash's own question keeps its text; its box says which file is written, that
+// the settings return to the factory defaults and that unsent changes go with them.
+TEST(WindowTellsUser, ConfirmUpdateSaysWhatTheFlashDoes) {
+    struct Case {
+        const char* name;
+        bool changed;
+        bool answer;
+    };
+    const Case cases[] = {{"unsent changes, No", true, false},
+                          {"unsent changes, Yes", true, true},
+                          {"nothing unsent, Yes", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWindow s(RaceEsc());
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        if (c.changed) ChangeDragBrake(s);
+        s.answer = c.answer;
+        Flash(s);
+        ASSERT_EQ(s.questions.size(), 1u);
+        EXPECT_EQ(s.questions[0].text, "Confirm Update?");
+        const std::string& detail = s.questions[0].detail;
+        EXPECT_NE(detail.find(std::string("\"") + kImage + "\" will be written"), std::string::npos)
+            << detail;
+        EXPECT_NE(detail.find("factory defaults"), std::string::npos) << detail;
+        EXPECT_EQ(detail.find("not sent to the ESC are lost") != std::string::npos, c.changed)
+            << detail;
+        EXPECT_EQ(s.Said("Download Success"), c.answer);
+        if (!c.answer) {
+            EXPECT_EQ(s.ColourOf(kDragBrake), kPink) << "kept";
+        }
+    }
+}
+
+// After a flash the ESC holds its defaults, and so does what the window shows,
+// before and after the next press that brings the item view in line.
+TEST(WindowTellsUser, PanelShowsWhatTheFlashedEscHolds) {
+    SimWindow s(RaceEsc());
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.Connect());
+    ChangeDragBrake(s);
+    sim::EscProfile held;
+    ASSERT_TRUE(s.State(held));
+    const int escOption =
+        held.defaults[static_cast<size_t>(FindParameter(kDragBrake)->dumpByte)] + 1;
+    ASSERT_NE(escOption, 3) << "the test needs a default other than the value turned to";
+
+    Flash(s);
+    ASSERT_TRUE(s.Said("Download Success"));
+    ASSERT_TRUE(s.State(held));
+    ASSERT_EQ(held.settings[static_cast<size_t>(FindParameter(kDragBrake)->dumpByte)] + 1,
+              escOption);
+
+    const EscSettings& settings = s.dlg->Link().settings;
+    const QString shown = QString::fromStdString(ValueText(kDragBrake, escOption, settings));
+    EXPECT_EQ(s.ValueOf(kDragBrake), shown);
+    EXPECT_EQ(s.ColourOf(kDragBrake), kPlainValueColor);
+    EXPECT_EQ(s.dlg->LastPaint().valueText, shown.toStdString());
+    s.ClickButton(kDisplayStyleButton);
+    EXPECT_EQ(settings.edited[kDragBrake], escOption);
+    EXPECT_EQ(s.ValueOf(kDragBrake), shown);
+    EXPECT_EQ(s.dlg->LastPaint().valueText, shown.toStdString());
+    EXPECT_EQ(s.dlg->LastPaint().dialPosition,
+              OptionToDial(escOption, settings.optionCount[kDragBrake]));
+}
+
+}  // namespace
+}  // namespace komba
