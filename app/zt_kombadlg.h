@@ -9,6 +9,7 @@
 #include "link/EscLink.h"
 #include "link/EscPort.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -24,6 +25,7 @@ class QListWidget;
 
 namespace komba {
 
+class BusyView;
 class CDlgscrollable;
 class CGdipButton;
 class CPictureCtrl;
@@ -31,6 +33,7 @@ class DriftSound;
 class ItemOverlay;
 class PortFinder;
 class ProgressView;
+class ScopedWhileWaiting;
 class SoundPlayers;
 class WaveOut;
 
@@ -91,6 +94,8 @@ public:
     // What the last paint drew.
     const PaintPlan& LastPaint() const { return plan_; }
     const ProgressView& Progress() const { return *progress_; }
+    // The status strip of a running port operation, with its Cancel.
+    BusyView* Busy() const { return busyView_; }
 
     // WindowSurface: the dialogues and what the flows' intents turn into
     void Message(const std::string& text, const std::string& caption) override;
@@ -130,8 +135,11 @@ public:
     void ShowCustomEditor(const std::vector<std::string>& entries, int selected) override;
     void RefreshPanel() override;
     void CloseWindow() override;
+    void BusyChanged(bool busy) override;
+    void ShowCancel(bool shown) override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -179,6 +187,15 @@ private:
     QComboBox* customList_ = nullptr;
     ItemOverlay* overlay_ = nullptr;
     ProgressView* progress_ = nullptr;
+    BusyView* busyView_ = nullptr;
+    // While a port operation runs: the window's events during its waits, and
+    // what the status strip says about the transfer.
+    std::unique_ptr<ScopedWhileWaiting> whileWaiting_;
+    QElapsedTimer transferClock_;
+    int transferFirstPercent_ = -1;
+    int transferPercent_ = -1;
+    bool closeWhenIdle_ = false;
+    void UpdateBusyText();
 
     std::unique_ptr<SoundPlayers> sounds_;
     std::unique_ptr<DriftSound> drift_;

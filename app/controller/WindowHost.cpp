@@ -96,4 +96,16 @@ void WindowHost::CardReleased() { surface_.ShowSettingsControls(false); }
 
 void WindowHost::Redraw() { surface_.Redraw(); }
 
+void WindowHost::CancelOffered(bool offered) {
+    // A request belongs to the wait it was made for: neither an earlier one nor
+    // one left over from the wait may end what comes next.
+    cancelOffered_ = offered;
+    cancelRequested_ = false;
+    surface_.ShowCancel(offered);
+}
+
+void WindowHost::RequestCancel() {
+    if (cancelOffered_) cancelRequested_ = true;
+}
+
 }  // namespace komba

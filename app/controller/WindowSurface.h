@@ -86,6 +86,13 @@ public:
     virtual void RefreshPanel() = 0;
     // End the program (close button).
     virtual void CloseWindow() = 0;
+
+    // A port operation the window started begins (true) or ends (false). While it
+    // runs its waits let the window's events through, and the controller refuses
+    // every command; the window shows that and what the operation is doing.
+    virtual void BusyChanged(bool /*busy*/) {}
+    // Show or hide the Cancel of a wait that may be abandoned.
+    virtual void ShowCancel(bool /*shown*/) {}
 };
 
 }  // namespace komba
