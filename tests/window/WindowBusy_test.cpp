@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -42,17 +43,24 @@ private:
     QTimer timer_;
 };
 
-// Counts the paints of one widget.
+// Counts the paints of one widget that cover its centre, where a message box sits
+// (a paint of the progress bar alone does not).
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    explicit PaintCounter(QWidget* w) : w_(w) { w->installEventFilter(this); }
     int paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
+        if (e->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(e)->region().contains(w_->rect().center())) {
+            ++paints;
+        }
         return false;
     }
+
+private:
+    QWidget* w_;
 };
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -108,15 +116,19 @@ TEST(WindowBusy, FlashKeepsTheWindowAliveAndRefusesCommands) {
 
     PaintCounter painted(s.dlg.get());
     bool flashing = false;
-    int paintsAtConfirm = -1;
+    int paintsAtExpose = -1;
     int paintsAtEnd = -1;
     s.dlg->SetQuestionBox([&](const QString& text, const QString& caption) {
         s.questions.push_back({text.toStdString(), caption.toStdString()});
         if (text == QStringLiteral("Confirm Update?")) {
             flashing = true;
-            paintsAtConfirm = painted.paints;
-            // The box goes: what it covered is to be painted again.
-            s.dlg->update();
+            // The box goes: the window system asks for what it covered again,
+            // through the window's event queue.
+            QTimer::singleShot(0, s.dlg.get(), [&] {
+                if (!flashing) return;
+                paintsAtExpose = painted.paints;
+                s.dlg->update();
+            });
         }
         return true;
     });
@@ -156,7 +168,8 @@ TEST(WindowBusy, FlashKeepsTheWindowAliveAndRefusesCommands) {
 
     ASSERT_TRUE(s.Said("Download Success"));
     EXPECT_GT(firesDuringFlash, 20) << "a 10 ms timer during the whole flash";
-    EXPECT_GT(paintsAtEnd, paintsAtConfirm) << "painted after the confirmation box closed";
+    EXPECT_GE(paintsAtExpose, 0) << "the window took the expose during the flash";
+    EXPECT_GT(paintsAtEnd, paintsAtExpose) << "and painted what the box had covered";
     ASSERT_TRUE(commandsGiven) << "READ SETTING, F, Escape and close given during the flash";
     EXPECT_NE(statusSeen.find("s left"), std::string::npos) << statusSeen;
     EXPECT_NE(statusSeen.find("Do not unplug the ESC"), std::string::npos) << statusSeen;
