@@ -1,6 +1,7 @@
 #pragma once
 // A window surface that records what the controller and the window's host asked of
 // it and remembers which controls are shown.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ public:
     void Message(const std::string& text, const std::string& caption) override {
         host.Message(text, caption);
         boxes.push_back({text, caption});
+        if (whileBoxShown) whileBoxShown();
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
         return host.AskYesNo(text, caption);
@@ -92,6 +94,8 @@ public:
     }
     void RefreshPanel() override { calls.push_back("panel"); }
     void CloseWindow() override { calls.push_back("close"); }
+    void BusyChanged(bool busy) override { calls.push_back(busy ? "busy" : "idle"); }
+    void ShowCancel(bool shown) override { calls.push_back(shown ? "cancel shown" : "cancel hidden"); }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -107,6 +111,8 @@ public:
     }
 
     RecordingHost host;
+    // Run while a message box is up: what a user does meanwhile.
+    std::function<void()> whileBoxShown;
     struct Box {
         std::string text;
         std::string caption;
