@@ -81,7 +81,7 @@ TEST(ControllerBusy, CommandsInsideAnOperationAreRefused) {
         EXPECT_EQ(t.link.settings.edited, before.edited);
         EXPECT_EQ(t.link.settings.rotation, before.rotation);
         EXPECT_EQ(t.link.settings.unsaved, before.unsaved);
-        EXPECT_EQ(t.surface.Count("idle"), 1);
+        EXPECT_EQ(t.surface.busyChanges, (std::vector<bool>{true, false}));
     }
 }
 
@@ -98,8 +98,8 @@ TEST(ControllerBusy, BusyOnlyAroundPortOperations) {
         ControllerFixture t;
         t.Connect();
         t.controller.OnButton(c.button);
-        EXPECT_EQ(t.surface.Count("busy"), c.busy ? 1 : 0);
-        EXPECT_EQ(t.surface.Count("idle"), c.busy ? 1 : 0);
+        EXPECT_EQ(t.surface.busyChanges,
+                  c.busy ? std::vector<bool>{true, false} : std::vector<bool>{});
         EXPECT_FALSE(t.controller.busy());
     }
 }

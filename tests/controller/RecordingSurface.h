@@ -94,8 +94,8 @@ public:
     }
     void RefreshPanel() override { calls.push_back("panel"); }
     void CloseWindow() override { calls.push_back("close"); }
-    void BusyChanged(bool busy) override { calls.push_back(busy ? "busy" : "idle"); }
-    void ShowCancel(bool shown) override { calls.push_back(shown ? "cancel shown" : "cancel hidden"); }
+    void BusyChanged(bool busy) override { busyChanges.push_back(busy); }
+    void ShowCancel(bool shown) override { cancelShown.push_back(shown); }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -130,6 +130,8 @@ public:
     int optionCountUpdates = 0;
     std::vector<int> layouts;
     std::vector<int> progress;
+    std::vector<bool> busyChanges;  // each start (true) and end of a port operation
+    std::vector<bool> cancelShown;  // each Cancel shown (true) or hidden
     std::string temperature;
     std::string voltage;
     std::vector<std::string> editorEntries;
