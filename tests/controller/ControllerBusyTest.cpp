@@ -98,8 +98,9 @@ TEST(ControllerBusy, BusyOnlyAroundPortOperations) {
         ControllerFixture t;
         t.Connect();
         t.controller.OnButton(c.button);
-        EXPECT_EQ(t.surface.busyChanges,
-                  c.busy ? std::vector<bool>{true, false} : std::vector<bool>{});
+        const std::vector<bool> expected =
+            c.busy ? std::vector<bool>{true, false} : std::vector<bool>{};
+        EXPECT_EQ(t.surface.busyChanges, expected);
         EXPECT_FALSE(t.controller.busy());
     }
 }
