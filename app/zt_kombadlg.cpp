@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -529,8 +530,17 @@ void CZT_KombaDlg::RefreshPanel() {
 
 void CZT_KombaDlg::BusyChanged(bool busy) {
     for (auto& entry : buttons_) {
-        entry.second->SetButtonType(busy ? 2 : 0);
-        entry.second->setEnabled(!busy);
+        CGdipButton* button = entry.second;
+        button->SetButtonType(busy ? 2 : 0);
+        button->setEnabled(!busy);
+        // Faded as well: the grey look alone hardly differs on the dark pictures.
+        if (busy) {
+            auto* fade = new QGraphicsOpacityEffect(button);
+            fade->setOpacity(0.35);
+            button->setGraphicsEffect(fade);
+        } else {
+            button->setGraphicsEffect(nullptr);
+        }
     }
     customList_->setEnabled(!busy);
     if (busy) {

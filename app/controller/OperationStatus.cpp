@@ -12,7 +12,7 @@ int TransferSecondsLeft(int firstPercent, int percent, int64_t elapsedMs) {
 std::string OperationStatusText(int percent, int secondsLeft, bool cancelOffered) {
     static const std::string kKeep = "Do not unplug the ESC.";
     if (cancelOffered) {
-        return "Waiting for an answer; nothing has been written yet, Cancel stops here. " + kKeep;
+        return "Waiting for an answer; nothing is written yet. " + kKeep;
     }
     if (percent < 0) return "Working, please wait. " + kKeep;
     std::string text = "Writing: " + std::to_string(percent) + "%";

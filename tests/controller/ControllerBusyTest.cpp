@@ -131,8 +131,7 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
     const Text texts[] = {
         {-1, -1, false, "Working, please wait. Do not unplug the ESC."},
         {-1, -1, true,
-         "Waiting for an answer; nothing has been written yet, Cancel stops here. Do not "
-         "unplug the ESC."},
+         "Waiting for an answer; nothing is written yet. Do not unplug the ESC."},
         {3, -1, false, "Writing: 3%. Do not unplug the ESC."},
         {42, 17, false, "Writing: 42%, about 17 s left. Do not unplug the ESC."},
         {10, 65, false, "Writing: 10%, about 1 min 5 s left. Do not unplug the ESC."},
