@@ -105,6 +105,38 @@ TEST(ControllerBusy, BusyOnlyAroundPortOperations) {
     }
 }
 
+// The window's Cancel counts only while a flow offers it, and only for that wait.
+TEST(WindowHostCancel, RequestCountsOnlyWhileOffered) {
+    struct Step {
+        char what;  // 'o' offer, 'w' withdraw, 'c' the user's Cancel
+        bool requested;  // CancelRequested afterwards
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<bool> shown;
+    };
+    const Case cases[] = {
+        {"cancel while offered", {{'o', false}, {'c', true}, {'w', false}}, {true, false}},
+        {"cancel before the offer", {{'c', false}, {'o', false}}, {true}},
+        {"cancel after the withdrawal", {{'o', false}, {'w', false}, {'c', false}}, {true, false}},
+        {"a new offer forgets the old request",
+         {{'o', false}, {'c', true}, {'o', false}}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSurface surface;
+        WindowHost host(surface);
+        for (const Step& s : c.steps) {
+            if (s.what == 'o') host.CancelOffered(true);
+            if (s.what == 'w') host.CancelOffered(false);
+            if (s.what == 'c') host.RequestCancel();
+            EXPECT_EQ(host.CancelRequested(), s.requested) << s.what;
+        }
+        EXPECT_EQ(surface.cancelShown, c.shown);
+    }
+}
+
 TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
     struct Case {
         int firstPercent, percent;
