@@ -1,5 +1,9 @@
 #include "app/zt_kombadlg.h"
 
+#include "app/busyview.h"
+#include "app/controller/OperationStatus.h"
+#include "link/WhileWaiting.h"
+
 #include "app/controller/ButtonPictures.h"
 #include "app/controller/WindowControlTable.h"
 #include "app/itemoverlay.h"
@@ -18,10 +22,13 @@
 #include "link/discovery/PortDiscovery.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -162,6 +169,8 @@ void CZT_KombaDlg::CreateControls() {
     }
     overlay_ = new ItemOverlay(this);
     progress_ = new ProgressView(this);
+    busyView_ = new BusyView(this);
+    connect(busyView_, &BusyView::cancelPressed, this, [this] { host_.RequestCancel(); });
     teamList_ = new QListWidget(this);
     teamList_->hide();
     customList_ = new QComboBox(this);
@@ -207,7 +216,12 @@ QWidget* CZT_KombaDlg::Control(int id) const {
     }
 }
 
-void CZT_KombaDlg::Tick() { OnMonitorTick(*link_); }
+void CZT_KombaDlg::Tick() {
+    // The monitor never runs inside an operation on the port, whatever starts
+    // the timer meanwhile: its next tick comes after.
+    if (controller_->busy()) return;
+    OnMonitorTick(*link_);
+}
 
 void CZT_KombaDlg::Milestone(const char* what) {
     if (!milestones_) return;
@@ -225,6 +239,11 @@ void CZT_KombaDlg::SaveScreenshot() {
         std::fprintf(stderr, "could not write %s\n", qPrintable(screenshotPath_));
     }
     Milestone("screenshot");
+    // A picture taken during an operation on the port closes the window after it.
+    if (controller_->busy()) {
+        closeWhenIdle_ = true;
+        return;
+    }
     controller_->OnButton(kCloseButton);
 }
 
@@ -341,7 +360,9 @@ void CZT_KombaDlg::paintEvent(QPaintEvent*) {
 }
 
 void CZT_KombaDlg::keyPressEvent(QKeyEvent* event) {
-    // Escape ends the window without the close button's steps.
+    // Escape ends the window without the close button's steps, but never in the
+    // middle of an operation on the port.
+    if (event->key() == Qt::Key_Escape && controller_->busy()) return;
     if (event->key() == Qt::Key_Escape) {
         timer_.stop();
         close();
@@ -492,6 +513,14 @@ void CZT_KombaDlg::SetPanelTexts(const std::string& temperature, const std::stri
 void CZT_KombaDlg::SetProgress(int percent) {
     controller_->SetProgress(ProgressMode::Transfer, percent);
     Redraw();
+    if (controller_->busy()) {
+        if (transferFirstPercent_ < 0) {
+            transferFirstPercent_ = percent;
+            transferClock_.start();
+        }
+        transferPercent_ = percent;
+        UpdateBusyText();
+    }
 }
 
 void CZT_KombaDlg::StartTimer() { timer_.start(); }
@@ -619,6 +648,71 @@ void CZT_KombaDlg::ShowCustomEditor(const std::vector<std::string>& entries, int
 void CZT_KombaDlg::RefreshPanel() {
     WriteValueRows(*panel_, link_->settings, version_);
     ApplyAvailability(*panel_, link_->settings);
+}
+
+void CZT_KombaDlg::BusyChanged(bool busy) {
+    for (auto& entry : buttons_) {
+        CGdipButton* button = entry.second;
+        button->SetButtonType(busy ? 2 : 0);
+        button->setEnabled(!busy);
+        // Faded as well: the grey look alone hardly differs on the dark pictures.
+        if (busy) {
+            auto* fade = new QGraphicsOpacityEffect(button);
+            fade->setOpacity(0.35);
+            button->setGraphicsEffect(fade);
+        } else {
+            button->setGraphicsEffect(nullptr);
+        }
+    }
+    customList_->setEnabled(!busy);
+    if (busy) {
+        transferFirstPercent_ = -1;
+        transferPercent_ = -1;
+        const int w = std::min(640, width() - 40);
+        busyView_->setGeometry((width() - w) / 2, height() - 46, w, 32);
+        busyView_->ShowCancel(host_.cancelOffered());
+        UpdateBusyText();
+        busyView_->show();
+        busyView_->raise();
+        // The operation's waits let the window's events through: it repaints,
+        // moves and takes the Cancel. Every command meanwhile is refused by the
+        // controller, so nothing started here can overlap the operation.
+        whileWaiting_ = std::make_unique<ScopedWhileWaiting>([this] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            return host_.CancelRequested();
+        });
+        return;
+    }
+    whileWaiting_.reset();
+    busyView_->hide();
+    if (closeWhenIdle_) {
+        closeWhenIdle_ = false;
+        QTimer::singleShot(0, this, [this] { controller_->OnButton(kCloseButton); });
+    }
+}
+
+void CZT_KombaDlg::ShowCancel(bool shown) {
+    busyView_->ShowCancel(shown);
+    UpdateBusyText();
+}
+
+void CZT_KombaDlg::UpdateBusyText() {
+    const int left =
+        transferFirstPercent_ < 0
+            ? -1
+            : TransferSecondsLeft(transferFirstPercent_, transferPercent_, transferClock_.elapsed());
+    busyView_->SetText(
+        Text(OperationStatusText(transferPercent_, left, host_.cancelOffered())));
+}
+
+void CZT_KombaDlg::closeEvent(QCloseEvent* event) {
+    // Closing in the middle of a record would leave the ESC in its loader with
+    // half an image: the window stays until the operation is over.
+    if (controller_->busy()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void CZT_KombaDlg::CloseWindow() {

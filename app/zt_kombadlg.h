@@ -9,6 +9,7 @@
 #include "link/EscLink.h"
 #include "link/EscPort.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,7 @@ class QListWidget;
 
 namespace komba {
 
+class BusyView;
 class CDlgscrollable;
 class CGdipButton;
 class CPictureCtrl;
@@ -34,6 +36,7 @@ class ItemOverlay;
 class PortFinder;
 class PortSystem;
 class ProgressView;
+class ScopedWhileWaiting;
 class SoundPlayers;
 class WaveOut;
 
@@ -105,6 +108,8 @@ public:
     const ProgressView& Progress() const { return *progress_; }
     // Where the splash shows why the port cannot be opened.
     QRect ConnectionTroubleRect() const;
+    // The status strip of a running port operation, with its Cancel.
+    BusyView* Busy() const { return busyView_; }
 
     // WindowSurface: the dialogues and what the flows' intents turn into
     void Message(const std::string& text, const std::string& caption) override;
@@ -148,8 +153,11 @@ public:
     void FirmwareUpdated() override;
     bool AskYesNoAbout(const std::string& text, const std::string& detail,
                        const std::string& caption) override;
+    void BusyChanged(bool busy) override;
+    void ShowCancel(bool shown) override;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Key-downs meant for the window's children pass here first: the firmware keys
@@ -202,6 +210,15 @@ private:
     QComboBox* customList_ = nullptr;
     ItemOverlay* overlay_ = nullptr;
     ProgressView* progress_ = nullptr;
+    BusyView* busyView_ = nullptr;
+    // While a port operation runs: the window's events during its waits, and
+    // what the status strip says about the transfer.
+    std::unique_ptr<ScopedWhileWaiting> whileWaiting_;
+    QElapsedTimer transferClock_;
+    int transferFirstPercent_ = -1;
+    int transferPercent_ = -1;
+    bool closeWhenIdle_ = false;
+    void UpdateBusyText();
 
     std::unique_ptr<SoundPlayers> sounds_;
     std::unique_ptr<DriftSound> drift_;

@@ -9,6 +9,7 @@
 
 #include "link/EscPort.h"
 #include "link/PortSystem_posix.h"
+#include "link/WhileWaiting.h"
 
 namespace komba {
 
@@ -190,18 +191,39 @@ struct CEscPort::Impl {
         const int64_t totalDeadline = start + clock.Scale(totalTimeoutMs);
         // Bytes go straight into the caller's buffer as they arrive, and only
         // while this call runs: nothing lands there after Read has returned.
+        // With a front end waiting its turn (see WhileWaiting.h) the port is
+        // watched in slices; bytes that came in while the front end had its turn
+        // are taken before a deadline is judged passed, so a turn never turns a
+        // reply that was in time into a missing one.
+        const bool sliced = WhileWaitingInstalled();
+        bool unwatched = false;  // the front end had a turn since the last look
         size_t got = 0;
         while (got < count) {
             const int64_t now = clock.NowMs();
-            if (totalDeadline < replyDeadline && now >= totalDeadline) return true;
-            if (now >= replyDeadline) return false;
             const int64_t until = totalDeadline < replyDeadline ? totalDeadline : replyDeadline;
+            int64_t wait = until - now;
+            if (wait <= 0) {
+                if (!unwatched) return totalDeadline < replyDeadline;
+                wait = 0;  // one last look at what arrived during the turn
+            } else if (sliced && wait > kWhileWaitingSliceMs) {
+                wait = kWhileWaitingSliceMs;
+            }
+            unwatched = false;
             pollfd p{fd, POLLIN, 0};
-            int r = sys->Poll(&p, 1, static_cast<int>(until - now));
+            int r = sys->Poll(&p, 1, static_cast<int>(wait));
             if (r < 0) {
                 if (errno == EINTR) continue;
                 Fail(PortErrorKind::Io, errno);
                 return false;
+            }
+            if (sliced) {
+                const WaitTurn turn = WhileWaiting();
+                // Abandoned as a reply that did not come: the flow decides what next.
+                if (turn == WaitTurn::Abandon) return false;
+                if (turn == WaitTurn::Ran) {
+                    unwatched = true;
+                    if (r == 0) continue;
+                }
             }
             if (r == 0) continue;
             if ((p.revents & POLLIN) == 0) {

@@ -5,6 +5,7 @@
 
 #include "link/discovery/ComPortName_win32.h"
 #include "link/EscPort.h"
+#include "link/WhileWaiting.h"
 
 namespace komba {
 
@@ -199,6 +200,24 @@ struct CEscPort::Impl {
         return written == count;
     }
 
+    // True when the read finished within `waitMs`. With a front end waiting its
+    // turn (see WhileWaiting.h) the wait goes in slices, with one last look after
+    // the deadline at what finished during a turn; a turn that asks to abandon
+    // ends it as a late read.
+    bool WaitForRead(HANDLE event, DWORD waitMs) {
+        if (!WhileWaitingInstalled()) return WaitForSingleObject(event, waitMs) == WAIT_OBJECT_0;
+        const int64_t end = clock.NowMs() + static_cast<int64_t>(waitMs);
+        for (;;) {
+            const int64_t left = end - clock.NowMs();
+            const int64_t slice = left <= 0 ? 0
+                                  : left < kWhileWaitingSliceMs ? left
+                                                                : kWhileWaitingSliceMs;
+            if (WaitForSingleObject(event, static_cast<DWORD>(slice)) == WAIT_OBJECT_0) return true;
+            if (left <= 0) return false;
+            if (WhileWaiting() == WaitTurn::Abandon) return false;
+        }
+    }
+
     bool Read(uint8_t* buffer, size_t count, int replyTimeoutMs) {
         if (handle == INVALID_HANDLE_VALUE) return false;
         if (count == 0) return true;
@@ -228,7 +247,7 @@ struct CEscPort::Impl {
         }
         const int64_t twiceReply = 2 * static_cast<int64_t>(replyTimeoutMs);
         const DWORD waitMs = static_cast<DWORD>(clock.Scale(twiceReply));
-        const bool inTime = WaitForSingleObject(read->event.get(), waitMs) == WAIT_OBJECT_0;
+        const bool inTime = WaitForRead(read->event.get(), waitMs);
         if (inTime) {
             // The port's total time-out ends the read as a finished one, whatever
             // arrived; some drivers report that end as a time-out status.

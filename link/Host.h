@@ -16,6 +16,8 @@ struct PortError;
 
 class Host {
 public:
+    class CancelOffer;
+
     virtual ~Host() = default;
 
     // ---- What the flows need from the user --------------------------------------
@@ -38,6 +40,11 @@ public:
     // True once the user asked to abandon a long wait (a program card that does
     // not answer). Asked between exchanges.
     virtual bool CancelRequested() { return false; }
+    // From `offered` true on, abandoning the running operation is safe (nothing
+    // written yet: the wait for a program card, the loader's identification), so
+    // a front end may offer its Cancel; false takes the offer back (the transfer
+    // proper begins, or the wait is over) along with a request not acted on.
+    virtual void CancelOffered(bool /*offered*/) {}
     // Diagnostic trace lines (the debugger output of the original design).
     virtual void Trace(const std::string& line) = 0;
 
@@ -96,6 +103,24 @@ public:
     virtual void CardReleased() {}
     // What the front end shows may have changed: a window draws itself again.
     virtual void Redraw() {}
+};
+
+// Offers the front end's Cancel for the length of a scope (or until Withdraw).
+class Host::CancelOffer {
+public:
+    explicit CancelOffer(Host& host) : host_(host) { host_.CancelOffered(true); }
+    ~CancelOffer() { Withdraw(); }
+    CancelOffer(const CancelOffer&) = delete;
+    CancelOffer& operator=(const CancelOffer&) = delete;
+    void Withdraw() {
+        if (!offered_) return;
+        offered_ = false;
+        host_.CancelOffered(false);
+    }
+
+private:
+    Host& host_;
+    bool offered_ = true;
 };
 
 }  // namespace komba

@@ -1,6 +1,8 @@
 #include "app/controller/MainWindowController.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "app/controller/ButtonPictures.h"
 #include "app/controller/WindowControlTable.h"
@@ -218,6 +220,23 @@ void MainWindowController::AlignSelectedItem() {
     s.dialPosition[At(item)] = dial;
 }
 
+// ---- busy ----------------------------------------------------------------------
+
+class MainWindowController::BusyScope {
+public:
+    explicit BusyScope(MainWindowController& c) : c_(c) {
+        if (c_.busyDepth_++ == 0) c_.surface_.BusyChanged(true);
+    }
+    ~BusyScope() {
+        if (--c_.busyDepth_ == 0) c_.surface_.BusyChanged(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    MainWindowController& c_;
+};
+
 // ---- buttons -------------------------------------------------------------------
 
 namespace {
@@ -229,6 +248,8 @@ enum ButtonStep { kClick = 1, kRefreshPanel = 2, kRepaintAfter = 4 };
 }  // namespace
 
 bool MainWindowController::OnButton(int id) {
+    // Taken and ignored: the window shows its buttons disabled meanwhile.
+    if (busy()) return true;
     const int item = ItemOfButton(id);
     if (item != 0) {
         SelectItem(item);
@@ -278,7 +299,12 @@ bool MainWindowController::OnButton(int id) {
     for (const Handler& h : kHandlers) {
         if (h.id != id) continue;
         if ((h.steps & kClick) != 0) surface_.PlayClick();
-        h.action(*this);
+        if (id == kSendButton || id == kReadButton || id == kFirmwareButton) {
+            BusyScope scope(*this);
+            h.action(*this);
+        } else {
+            h.action(*this);
+        }
         if ((h.steps & kRefreshPanel) != 0) surface_.RefreshPanel();
         if ((h.steps & kRepaintAfter) != 0) Repaint();
         return true;
@@ -394,6 +420,7 @@ void MainWindowController::ShowCustomEditorIfOffered() {
 }
 
 void MainWindowController::OnCustomListChoice(const std::string& text) {
+    if (busy()) return;
     const int item = selectedItem_;
     if (!ValidItem(item)) return;
     if (FindCustomEditor(item) == nullptr) {
@@ -480,7 +507,16 @@ void MainWindowController::OnConnectionChanged() {
 }
 
 bool MainWindowController::OnKey(char key) {
-    return firmware_ != nullptr && OnFirmwareKey(*firmware_, key);
+    // A key for the firmware commands while an operation runs is swallowed, not kept.
+    if (busy()) return firmware_ != nullptr;
+    if (firmware_ == nullptr) return false;
+    // Only the keys of the firmware commands may start an operation on the port.
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    if (upper == '\0' || std::strchr("FKPU12", upper) == nullptr) {
+        return OnFirmwareKey(*firmware_, key);
+    }
+    BusyScope scope(*this);
+    return OnFirmwareKey(*firmware_, key);
 }
 
 void MainWindowController::SetProgress(ProgressMode mode, int percent) {
@@ -577,6 +613,10 @@ void MainWindowController::StoreValue() {
 }
 
 void MainWindowController::OnPress(int x, int y) {
+    if (busy()) {
+        surface_.StartWindowMove();
+        return;
+    }
     bool taken = PressDrift(x, y);
     const Point c = PressCentre(width_, height_);
     knobAngle_ = static_cast<float>(DialAngle(x, y, c.x, c.y));

@@ -105,6 +105,13 @@ public:
     // What a paint draws, read from the state; building a plan changes nothing.
     PaintPlan BuildPaintPlan() const;
 
+    // A port operation started from the window runs. Its waits let the window's
+    // events through, so every command arriving meanwhile (buttons, keys, presses
+    // on the dial, bar and arrows, list choices) is refused: operations on the
+    // port never overlap, and the record the operation works on stays its own.
+    // A press on the background still moves the window.
+    bool busy() const { return busyDepth_ > 0; }
+
     Page page() const { return page_; }
     int selectedItem() const { return selectedItem_; }
     DisplayStyle displayStyle() const { return style_; }
@@ -166,6 +173,8 @@ private:
     // CUSTOM and the custom list as the selected item and its value call for.
     void SyncCustomControls();
     void StoreValue();
+    // Marks the controller busy for a port operation's length (nesting allowed).
+    class BusyScope;
 
     EscLink& link_;
     WindowSurface& surface_;
@@ -193,6 +202,7 @@ private:
     bool firmwareUpdated_ = false;
     ParamArray teamValues_{};
     std::string connectionTrouble_;
+    int busyDepth_ = 0;
 };
 
 }  // namespace komba

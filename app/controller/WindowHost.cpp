@@ -111,4 +111,16 @@ bool WindowHost::AskYesNoAbout(const std::string& text, const std::string& detai
     return surface_.AskYesNoAbout(text, detail, caption);
 }
 
+void WindowHost::CancelOffered(bool offered) {
+    // A request belongs to the wait it was made for: neither an earlier one nor
+    // one left over from the wait may end what comes next.
+    cancelOffered_ = offered;
+    cancelRequested_ = false;
+    surface_.ShowCancel(offered);
+}
+
+void WindowHost::RequestCancel() {
+    if (cancelOffered_) cancelRequested_ = true;
+}
+
 }  // namespace komba

@@ -39,9 +39,14 @@ public:
     void FirmwareUpdated() override;
     bool AskYesNoAbout(const std::string& text, const std::string& detail,
                        const std::string& caption) override;
+    bool CancelRequested() override { return cancelRequested_; }
+    void CancelOffered(bool offered) override;
 
     // Whether the settings view of an ESC is up.
     bool escShown() const { return escShown_; }
+    // The user's Cancel: it counts only while a flow offers it.
+    void RequestCancel();
+    bool cancelOffered() const { return cancelOffered_; }
 
 private:
     // The menu buttons that only make sense with an ESC go, the firmware update stays.
@@ -50,6 +55,8 @@ private:
 
     WindowSurface& surface_;
     bool escShown_ = false;
+    bool cancelOffered_ = false;
+    bool cancelRequested_ = false;
 };
 
 }  // namespace komba

@@ -97,6 +97,12 @@ public:
                                const std::string& caption) {
         return AskYesNo(text + "\n\n" + detail, caption);
     }
+    // A port operation the window started begins (true) or ends (false). While it
+    // runs its waits let the window's events through, and the controller refuses
+    // every command; the window shows that and what the operation is doing.
+    virtual void BusyChanged(bool /*busy*/) {}
+    // Show or hide the Cancel of a wait that may be abandoned.
+    virtual void ShowCancel(bool /*shown*/) {}
 };
 
 }  // namespace komba

@@ -37,13 +37,15 @@ bool CardExchange(EscChannel& ch, uint8_t byte, uint8_t* reply, size_t n, int ti
 }
 
 // Repeats a byte until the card answers it with (byte, 9): bounded, and the user
-// can abandon the wait.
-bool EnterStep(FirmwareContext& c, uint8_t byte) {
+// can abandon the wait (`cancelled` says so).
+bool EnterStep(FirmwareContext& c, uint8_t byte, bool& cancelled) {
     uint8_t reply[2];
     for (int i = 0; i < kCardEntryTries; ++i) {
-        if (c.link.host.CancelRequested() || StopRequested() || c.link.channel.Vanished()) {
+        if (c.link.host.CancelRequested()) {
+            cancelled = true;
             return false;
         }
+        if (StopRequested() || c.link.channel.Vanished()) return false;
         CardExchange(c.link.channel, byte, reply, 2, kCardEntryReplyMs);
         if (reply[0] == byte && reply[1] == kCardOk) return true;
     }
@@ -111,11 +113,17 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     if (step < 1) step = 1;
     c.progress = 0;
 
-    if (!EnterStep(c, kCardEnter) || !EnterStep(c, kCardOpen)) {
+    // Until the card has answered its entry nothing is written: the user may
+    // abandon the wait for it.
+    Host::CancelOffer cancel(link.host);
+    bool cancelled = false;
+    if (!EnterStep(c, kCardEnter, cancelled) || !EnterStep(c, kCardOpen, cancelled)) {
         link.Trace("\ncard did not answer its entry");
+        if (cancelled) return CardFailed("The update was cancelled before the card took anything");
         return CardFailed("The transfer did not start: the card did not answer 235 and 223 "
                           "with 9");
     }
+    cancel.Withdraw();
     // Bytes past the end of the file read as 0, never outside the data.
     auto at = [&](size_t i) -> uint8_t { return i < length ? v[i] : 0; };
     CardResult result;

@@ -167,6 +167,10 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     };
     if (StopRequested()) return stopAt(UpdateStop::BeforeSending);
 
+    // Until the loader has accepted, nothing is written: the user may abandon
+    // the wait for it.
+    Host::CancelOffer cancel(link.host);
+
     // Enter the loader.
     uint8_t small[2] = {0, 0};
     Exchange(ch, kEnter, small, 2, kLoaderReplyMs);
@@ -175,6 +179,8 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     int counter = 1;
     while (true) {
         if (StopRequested()) return stopAt(UpdateStop::InLoader);
+        // A stop request is the command line's cancel too: it keeps its own ending.
+        if (link.host.CancelRequested() && !StopRequested()) return DownloadResult::Cancelled;
         ch.Purge();
         Send(ch, &kIdentify, 1);
         if (++counter > kIdentifyLimit) return DownloadResult::IdentifyGaveUp;
@@ -182,6 +188,7 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
         if (!ReadReply(ch, reply, 2)) continue;
         if (accept(reply[1])) break;
     }
+    cancel.Withdraw();
 
     // Wake the loader.
     clock.SleepMs(clock.Scale(100));

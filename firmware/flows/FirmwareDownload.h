@@ -25,6 +25,7 @@ enum class DownloadResult {
     IdentifyGaveUp,  // the loader never accepted: nothing was sent
     Failed,          // "Download Failure !" was shown
     Stopped,         // a stop request ended it between two records; c.stop says where
+    Cancelled,       // the user abandoned the loader's identification: nothing was sent
 };
 
 // Runs on the open port (total read time-out 15000 ms).

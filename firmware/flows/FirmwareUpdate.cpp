@@ -268,7 +268,11 @@ void UpdateFirmware(FirmwareContext& c) {
     });
     // Whatever the outcome, no transfer runs any more.
     host.TransferEnded();
-    if (result == DownloadResult::IdentifyGaveUp && link.channel.Vanished()) {
+    if (result == DownloadResult::Cancelled) {
+        host.Message("Update cancelled: nothing was written to the ESC. If it does not come "
+                     "back by itself, reconnect it.",
+                     "");
+    } else if (result == DownloadResult::IdentifyGaveUp && link.channel.Vanished()) {
         // Not a model the loader refused: the port is gone.
         host.Message(DescribePortError(link.channel.LastError()), "Fail");
         host.Message("The port went away before the loader took any record: nothing was "

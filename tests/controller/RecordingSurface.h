@@ -1,6 +1,7 @@
 #pragma once
 // A window surface that records what the controller and the window's host asked of
 // it and remembers which controls are shown.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ public:
     void Message(const std::string& text, const std::string& caption) override {
         host.Message(text, caption);
         boxes.push_back({text, caption});
+        if (whileBoxShown) whileBoxShown();
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
         return host.AskYesNo(text, caption);
@@ -98,6 +100,8 @@ public:
     }
     void RefreshPanel() override { calls.push_back("panel"); }
     void CloseWindow() override { calls.push_back("close"); }
+    void BusyChanged(bool busy) override { busyChanges.push_back(busy); }
+    void ShowCancel(bool shown) override { cancelShown.push_back(shown); }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -113,6 +117,8 @@ public:
     }
 
     RecordingHost host;
+    // Run while a message box is up: what a user does meanwhile.
+    std::function<void()> whileBoxShown;
     struct Box {
         std::string text;
         std::string caption;
@@ -131,6 +137,8 @@ public:
     std::vector<int> layouts;
     std::vector<std::string> troubles;  // each connection trouble text shown, "" cleared
     std::vector<int> progress;
+    std::vector<bool> busyChanges;  // each start (true) and end of a port operation
+    std::vector<bool> cancelShown;  // each Cancel shown (true) or hidden
     std::string temperature;
     std::string voltage;
     std::vector<std::string> editorEntries;

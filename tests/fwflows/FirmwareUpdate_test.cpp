@@ -278,6 +278,42 @@ TEST(FirmwareUpdate, FlashLeavesNoEditBehind) {
     EXPECT_FALSE(s.HasUnsentChanges());
 }
 
+// The user's Cancel is offered from the loader's entry until it accepts and taken
+// back before the first record; a request while offered ends the identification
+// with nothing sent. A program card's is offered until it answers its entry.
+TEST(FirmwareUpdate, CancelIsOfferedOnlyUntilTheLoaderOrCardAnswers) {
+    sim::Faults silentLoader;
+    silentLoader.noReply = {214};
+    struct Case {
+        const char* name;
+        sim::Faults faults;
+        int cancelAfter;  // checks answered No before the request
+        int identifies;   // 214 frames sent
+        bool imageSent;
+        int checks;       // requests asked about
+    };
+    const Case cases[] = {
+        {"accepted at once", {}, 1000, 1, true, 1},
+        {"cancelled at the third attempt", silentLoader, 2, 2, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flashing t(Esc("Solvanta-R", 0xD8), c.faults);
+        t.AddImage("r-mod1 V30.spg", 4);
+        t.host.cancelAfter = c.cancelAfter;
+        const size_t mark = t.channel.frames.size();
+        UpdateFirmware(t.context);
+        EXPECT_EQ(t.host.cancelOffers, (std::vector<bool>{true, false}));
+        EXPECT_EQ(t.FramesOf(214, mark), c.identifies + (c.imageSent ? 2 : 0))
+            << "the identification, then the loader's two wake bytes";
+        EXPECT_EQ(!t.esc.ReceivedImage().empty(), c.imageSent);
+        EXPECT_EQ(t.RecordsSent() > 0, c.imageSent);
+        EXPECT_EQ(t.host.cancelChecks, c.checks) << "never asked once records go";
+        EXPECT_EQ(t.ShownWith("Update cancelled"), !c.imageSent);
+        EXPECT_EQ(t.ShownWith("Download Success"), c.imageSent);
+    }
+}
+
 TEST(FirmwareUpdate, ChooserMessagesWhenNothingFits) {
     Flashing t;
     UpdateFirmware(t.context);
@@ -487,6 +523,9 @@ TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
         UpdateFirmware(t.context);
         EXPECT_EQ(t.FramesOf(235), 3);
         EXPECT_TRUE(t.Shown("Fail"));
+        EXPECT_TRUE(t.ShownWith("cancelled before the card took anything"));
+        EXPECT_FALSE(t.ShownWith("did not answer 235"));
+        EXPECT_EQ(t.host.cancelOffers, (std::vector<bool>{true, false}));
     }
 }
 
@@ -568,6 +607,10 @@ TEST(FirmwareUpdate, EveryEndingRestoresThePortAndTheMonitorOnce) {
          {}},
         {"update not confirmed", [](Flashing& t) { t.host.defaultAnswer = false; }, "", {}},
         {"loader never answers", [](Flashing&) {}, "KOMBA-4 only can update KOMBA-4 firmware",
+         silentLoader},
+        {"cancelled while the loader is silent", [](Flashing& t) { t.host.cancelAfter = 2; },
+         "Update cancelled: nothing was written to the ESC. If it does not come back by itself, "
+         "reconnect it.",
          silentLoader},
     };
     for (const Case& c : cases) {

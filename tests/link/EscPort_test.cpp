@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "link/EscPort.h"
 #include "link/PortSystem_posix.h"
+#include "link/WhileWaiting.h"
 
 namespace komba {
 namespace {
@@ -93,21 +96,115 @@ TEST(EscPort, ReadDeadlinesFollowTheTotalAndReplyTimeouts) {
         {true, 1000, {}, true},               // monitor, nothing, total ends first
     };
     ScaledClock fast(10);
-    for (const Case& c : cases) {
-        Pty pty;
-        CEscPort port(fast);
-        ASSERT_TRUE(c.monitorOpen ? port.OpenMonitor(pty.Location())
-                                  : port.OpenFlow(pty.Location()));
-        if (!c.sent.empty()) pty.Send(c.sent);
-        uint8_t buf[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-        EXPECT_EQ(port.Read(buf, 5, c.replyMs), c.result)
-            << "monitor " << c.monitorOpen << " reply " << c.replyMs;
-        // What arrived is in place; the rest of the buffer is untouched.
-        for (size_t i = 0; i < 5; ++i) {
-            uint8_t want = i < c.sent.size() ? c.sent[i] : 0xEE;
-            EXPECT_EQ(buf[i], want) << i;
+    // The same with a front end that takes its turns during the waits (a few ms
+    // each): the deadlines do not move.
+    for (bool turns : {false, true}) {
+        int turnsTaken = 0;
+        std::optional<ScopedWhileWaiting> frontEnd;
+        if (turns) {
+            frontEnd.emplace([&turnsTaken] {
+                ++turnsTaken;
+                usleep(3000);
+                return false;
+            });
+        }
+        for (const Case& c : cases) {
+            Pty pty;
+            CEscPort port(fast);
+            ASSERT_TRUE(c.monitorOpen ? port.OpenMonitor(pty.Location())
+                                      : port.OpenFlow(pty.Location()));
+            if (!c.sent.empty()) pty.Send(c.sent);
+            uint8_t buf[5] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+            EXPECT_EQ(port.Read(buf, 5, c.replyMs), c.result)
+                << "monitor " << c.monitorOpen << " reply " << c.replyMs << " turns " << turns;
+            // What arrived is in place; the rest of the buffer is untouched.
+            for (size_t i = 0; i < 5; ++i) {
+                uint8_t want = i < c.sent.size() ? c.sent[i] : 0xEE;
+                EXPECT_EQ(buf[i], want) << i;
+            }
+        }
+        if (turns) {
+            EXPECT_GT(turnsTaken, 20) << "five waits of 150 to 200 ms";
         }
     }
+}
+
+// A front end waiting its turn gets one at most every slice while the port
+// waits, and about every slice; bytes that came in during a turn that outlasted
+// the deadline are still taken; a turn may abandon the wait, which then ends at
+// once as a missing reply.
+TEST(EscPort, FrontEndTurnsDuringReadWaits) {
+    struct Case {
+        const char* name;
+        int replyMs;
+        int firstTurnMs;   // how long the first turn takes
+        bool replyInTurn;  // the reply is sent during the first turn
+        int abandonAtTurn;  // 0: never
+        bool result;
+        int minTurns, maxTurns;
+        int64_t maxWaitMs;
+    };
+    const Case cases[] = {
+        {"nothing comes", 100, 1, false, 0, false, 10, 21, 400},
+        {"reply during a long turn", 10, 40, true, 0, true, 1, 2, 200},
+        {"abandoned", 1000, 1, false, 3, false, 3, 3, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty pty;
+        CEscPort port;
+        ASSERT_TRUE(port.OpenFlow(pty.Location()));
+        int turns = 0;
+        int64_t last = -1;
+        int64_t shortestGap = 1000;
+        ScopedWhileWaiting frontEnd([&] {
+            const int64_t now = DefaultClock().NowMs();
+            if (last >= 0 && now - last < shortestGap) shortestGap = now - last;
+            ++turns;
+            if (turns == 1) {
+                if (c.replyInTurn) pty.Send({1, 2});
+                usleep(static_cast<useconds_t>(c.firstTurnMs) * 1000);
+            }
+            last = DefaultClock().NowMs();
+            return turns == c.abandonAtTurn;
+        });
+        uint8_t buf[2] = {0, 0};
+        const int64_t start = DefaultClock().NowMs();
+        EXPECT_EQ(port.Read(buf, 2, c.replyMs), c.result);
+        const int64_t waited = DefaultClock().NowMs() - start;
+        EXPECT_GE(turns, c.minTurns);
+        EXPECT_LE(turns, c.maxTurns);
+        EXPECT_GE(shortestGap, kWhileWaitingSliceMs - 1) << "at most one turn a slice";
+        EXPECT_LT(waited, c.maxWaitMs);
+        if (c.result) {
+            EXPECT_EQ(buf[1], 2);
+        }
+    }
+}
+
+// A pause with a front end waiting its turn lasts at least what was asked and
+// gives it turns meanwhile; a turn never runs inside another.
+TEST(EscPort, PausesGiveTurnsAndTurnsDoNotNest) {
+    int turns = 0;
+    int depth = 0;
+    int deepest = 0;
+    ScopedWhileWaiting frontEnd([&] {
+        ++turns;
+        deepest = std::max(deepest, ++depth);
+        // A wait started inside a turn gets no turn of its own.
+        EXPECT_EQ(WhileWaiting(), WaitTurn::NotRun);
+        DefaultClock().SleepMs(12);
+        --depth;
+        return false;
+    });
+    const int64_t start = DefaultClock().NowMs();
+    DefaultClock().SleepMs(100);
+    const int64_t waited = DefaultClock().NowMs() - start;
+    EXPECT_GE(waited, 100);
+    EXPECT_LT(waited, 200);
+    EXPECT_GE(turns, 3);
+    EXPECT_LE(turns, 10);
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST(EscPort, ReadWaitsTwiceTheReplyTimeout) {

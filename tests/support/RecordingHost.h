@@ -92,6 +92,7 @@ public:
         if (escTypePick >= 0) chooser.Select(escTypePick);
     }
     bool CancelRequested() override { return cancelAfter >= 0 && ++cancelChecks > cancelAfter; }
+    void CancelOffered(bool offered) override { cancelOffers.push_back(offered); }
 
     // How often `line` was traced from trace number `from` on.
     long TracedSince(size_t from, const std::string& line) const {
@@ -113,6 +114,7 @@ public:
     int escTypePick = -1;
     int cancelAfter = -1;
     int cancelChecks = 0;
+    std::vector<bool> cancelOffers;  // each offer of the Cancel (true) and its withdrawal
     std::vector<std::vector<std::string>> chooserLists;
 
     std::vector<std::string> messages;
