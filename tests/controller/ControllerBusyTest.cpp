@@ -167,6 +167,9 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
         {3, -1, false, "Writing: 3%. Do not unplug the ESC."},
         {42, 17, false, "Writing: 42%, about 17 s left. Do not unplug the ESC."},
         {10, 65, false, "Writing: 10%, about 1 min 5 s left. Do not unplug the ESC."},
+        // The image is in; the check and the set-up that follow have no estimate.
+        {100, 0, false,
+         "Written: checking the ESC and setting it up. Do not unplug the ESC."},
     };
     for (const Text& t : texts) {
         EXPECT_EQ(OperationStatusText(t.percent, t.secondsLeft, t.cancel), t.expected);
