@@ -15,6 +15,9 @@ std::string OperationStatusText(int percent, int secondsLeft, bool cancelOffered
         return "Waiting for an answer; nothing is written yet. " + kKeep;
     }
     if (percent < 0) return "Working, please wait. " + kKeep;
+    // A program card's counter runs on to about twice a hundred on long files: a
+    // number past 100 would tell the user nothing true.
+    if (percent > 100) return "Writing, please wait. " + kKeep;
     std::string text = "Writing: " + std::to_string(percent) + "%";
     if (secondsLeft >= 60) {
         text += ", about " + std::to_string(secondsLeft / 60) + " min " +

@@ -167,6 +167,10 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
         {3, -1, false, "Writing: 3%. Do not unplug the ESC."},
         {42, 17, false, "Writing: 42%, about 17 s left. Do not unplug the ESC."},
         {10, 65, false, "Writing: 10%, about 1 min 5 s left. Do not unplug the ESC."},
+        {100, 0, false, "Writing: 100%, about 0 s left. Do not unplug the ESC."},
+        // A card's counter past 100 is no percentage of anything.
+        {101, -1, false, "Writing, please wait. Do not unplug the ESC."},
+        {200, 30, false, "Writing, please wait. Do not unplug the ESC."},
     };
     for (const Text& t : texts) {
         EXPECT_EQ(OperationStatusText(t.percent, t.secondsLeft, t.cancel), t.expected);
