@@ -1,35 +1,47 @@
 // Takes the pictures of the program window that the screenshot script collects, in
-// each layout: without an ESC (and with each reason the port stays shut), connected,
+// each layout: without an ESC and with each reason the port stays shut, connected,
 // the setup page, an item on the dial and on the bar, brake strength's custom value
 // reached by CUSTOM and one chosen from its list, the item opened again with its
-// custom value, a changed panel, the firmware chooser and the progress bar in the
-// middle of a flash. Run it on a real display server (Xvfb here) so the pictures are
-// what the server drew.
+// custom value, a changed panel, the question before unsent changes are dropped, the
+// choosers and the confirmation of a flash, the window half way through the flash and
+// after it, and a program card's transfer. The window and its boxes are worked only
+// by pointer and key events, as a user works them. Run it on a real display server
+// (Xvfb here) so the pictures are what the server drew.
+#include "app/busyview.h"
 #include "app/controller/DialGeometry.h"
-#include "app/zt_komba.h"
-#include "app/zt_kombadlg.h"
+#include "app/controller/WindowControls.h"
 #include "app/dialogs/esctypedlg.h"
 #include "app/dialogs/firmwarelistdlg.h"
 #include "app/skin/GdipButton.h"
+#include "app/zt_komba.h"
+#include "app/zt_kombadlg.h"
 #include "link/EscPort.h"
+#ifndef _WIN32
+#include "link/PortSystem_posix.h"
+#endif
 
-#include <QComboBox>
-
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,92 +82,77 @@ public:
             window.repaint();
             Settle(250);
         }
-        const QPixmap shot = Grab(window, window.frameGeometry());
+        return SaveArea(window, window.frameGeometry(), name);
+    }
+    // The screen under the window and `other` together: a box with the window
+    // behind it.
+    bool SaveWith(QWidget& window, const QWidget& other, const std::string& name) {
+        return SaveArea(window, window.frameGeometry().united(other.frameGeometry()), name);
+    }
+    void Fail(const std::string& what) {
+        std::fprintf(stderr, "%s%s\n", prefix_.c_str(), what.c_str());
+        ++failures;
+    }
+    int failures = 0;
+
+private:
+    bool SaveArea(QWidget& window, const QRect& area, const std::string& name) {
+        const QPixmap shot = Grab(window, area);
         const QString path = folder_ + QStringLiteral("/") + QString::fromStdString(prefix_ + name) +
                              QStringLiteral(".png");
         if (!shot.save(path)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-            ++failures;
+            Fail("could not write " + path.toStdString());
             return false;
         }
         std::printf("%s\n", qPrintable(path));
         return true;
     }
-    int failures = 0;
 
-private:
     QString folder_;
     std::string prefix_;
 };
 
-// The window, with a picture taken when a flash passes half way.
-class ShotWindow : public CZT_KombaDlg {
-public:
-    ShotWindow(const WindowOptions& options, Shooter& shooter)
-        : CZT_KombaDlg(options), shooter_(shooter) {}
-    void SetProgress(int percent) override {
-        CZT_KombaDlg::SetProgress(percent);
-        if (percent >= 50 && !progressTaken_) {
-            progressTaken_ = true;
-            shooter_.Save(*this, "flash-progress", false);
+// A left press and release on `target` at `local`, delivered as the display server
+// delivers them to the widget under the pointer.
+void ClickOn(QWidget& target, QPoint local) {
+    const QPointF at(local);
+    const QPointF global = target.mapToGlobal(at);
+    // The pointer leaves the widget it was over and enters this one, so that no
+    // control is left lit as if the pointer still hovered there.
+    static QPointer<QWidget> under;
+    if (under != &target) {
+        if (under != nullptr) {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(under, &leave);
         }
+        QEnterEvent enter(at, at, global);
+        QCoreApplication::sendEvent(&target, &enter);
+        under = &target;
     }
-    bool progressTaken_ = false;
-
-private:
-    Shooter& shooter_;
-};
-
-std::unique_ptr<ShotWindow> Open(const Layout& layout, const std::string& port,
-                                 const QString& assets, Shooter& shooter) {
-    WindowOptions options;
-    options.assetFolder = assets;
-    options.portPath = port;
-    options.screenHeight = layout.screenHeight;
-    auto window = std::make_unique<ShotWindow>(options, shooter);
-    // Nobody is there to answer: every question gets "yes", messages are printed.
-    window->SetQuestionBox([](const QString& text, const QString&) {
-        std::printf("question: %s -> yes\n", qPrintable(text));
-        return true;
-    });
-    window->SetMessageBox([](const QString& text, const QString& caption) {
-        std::printf("message: %s: %s\n", qPrintable(caption), qPrintable(text));
-    });
-    window->move(0, 0);
-    window->show();
-    return window;
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&target, &release);
 }
 
-bool WaitConnected(CZT_KombaDlg& window, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.EscPresent() && clock.elapsed() < ms) Settle(50);
-    // One more tick so the live values have come in.
-    Settle(700);
-    return window.EscPresent();
-}
-
-// A left press and release at `at` (window coordinates), delivered as the display
-// server would: to the control under the pointer, or the window where none is.
+// A click at `at` (window coordinates): to the control under the pointer, or the
+// window where none is.
 void ClickAt(CZT_KombaDlg& window, QPoint at) {
     QWidget* target = window.childAt(at);
     if (target == nullptr) target = &window;
-    const QPointF local = target->mapFrom(&window, QPointF(at));
-    const QPointF global = window.mapToGlobal(QPointF(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &release);
+    ClickOn(*target, target->mapFrom(&window, at));
     Settle(50);
 }
 
 // A click in the middle of a shown button; false when it is not there to click.
-bool ClickButton(CZT_KombaDlg& window, int id) {
+bool ClickButton(CZT_KombaDlg& window, int id, Shooter& shooter) {
     QWidget* button = window.Button(id);
     if (button == nullptr || button->isHidden()) {
-        std::fprintf(stderr, "button %d is not shown\n", id);
+        shooter.Fail("button " + std::to_string(id) + " is not shown");
         return false;
     }
     ClickAt(window, button->geometry().center());
@@ -171,23 +168,161 @@ void PressKey(QWidget& to, Qt::Key key) {
 }
 
 // A press and release on the dial, up and to the right of its centre.
-void TurnDial(ShotWindow& window) {
+void TurnDial(CZT_KombaDlg& window) {
     const Point centre = PressCentre(window.Controller().width(), window.Controller().height());
     ClickAt(window, QPoint(centre.x + 60, centre.y - 80));
 }
+
+// The button a box is answered with: `wanted` where the box has it, else its default.
+QAbstractButton* AnswerButton(QWidget& box, QDialogButtonBox::StandardButton wanted) {
+    if (auto* message = qobject_cast<QMessageBox*>(&box)) {
+        if (QAbstractButton* b = message->button(static_cast<QMessageBox::StandardButton>(wanted))) {
+            return b;
+        }
+        for (auto fallback : {QMessageBox::Ok, QMessageBox::Yes}) {
+            if (QAbstractButton* b = message->button(fallback)) return b;
+        }
+        return nullptr;
+    }
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (buttons == nullptr) return nullptr;
+    for (auto b : {wanted, QDialogButtonBox::Ok}) {
+        if (QPushButton* button = buttons->button(b)) return button;
+    }
+    return nullptr;
+}
+
+// Answers the modal boxes as a user would: each box is left up a moment (so the
+// server has drawn it), shown to `onBox` (which may take its picture and says which
+// button answers it), then that button is clicked. `onTick` looks at the window while
+// nothing modal is up, as during a transfer; the timer runs inside every nested loop
+// (the boxes' and the operation's own waits).
+class Answerer {
+public:
+    using OnBox = std::function<QDialogButtonBox::StandardButton(QWidget& box, const QString& text)>;
+
+    Answerer() {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    OnBox onBox;
+    std::function<void()> onTick;
+
+private:
+    void Look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            current_ = nullptr;
+            if (onTick) onTick();
+            return;
+        }
+        if (modal != current_) {
+            current_ = modal;
+            answered_ = false;
+            shown_.start();
+            return;
+        }
+        if (answered_ || shown_.elapsed() < 600) return;
+        answered_ = true;
+        QString text;
+        if (auto* message = qobject_cast<QMessageBox*>(modal)) {
+            text = message->text();
+            if (!message->informativeText().isEmpty()) text += "\n" + message->informativeText();
+        }
+        const auto wanted = onBox ? onBox(*modal, text) : QDialogButtonBox::Ok;
+        QAbstractButton* button = AnswerButton(*modal, wanted);
+        std::printf("box \"%s\": %s\n", qPrintable(text.isEmpty() ? modal->windowTitle() : text),
+                    button != nullptr ? qPrintable(button->text()) : "(no button, Escape)");
+        if (button != nullptr) {
+            ClickOn(*button, button->rect().center());
+        } else {
+            PressKey(*modal, Qt::Key_Escape);
+        }
+    }
+
+    QTimer timer_;
+    QPointer<QWidget> current_;
+    QElapsedTimer shown_;
+    bool answered_ = false;
+};
+
+std::unique_ptr<CZT_KombaDlg> Open(const Layout& layout, WindowOptions options,
+                                   const QString& assets) {
+    options.assetFolder = assets;
+    options.screenHeight = layout.screenHeight;
+    auto window = std::make_unique<CZT_KombaDlg>(options);
+    window->move(0, 0);
+    window->show();
+    return window;
+}
+
+std::unique_ptr<CZT_KombaDlg> OpenOn(const Layout& layout, const std::string& port,
+                                     const QString& assets) {
+    WindowOptions options;
+    options.portPath = port;
+    return Open(layout, options, assets);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) Settle(50);
+    return done();
+}
+
+bool WaitConnected(CZT_KombaDlg& window, int ms) {
+    const bool connected = WaitFor([&] { return window.EscPresent(); }, ms);
+    // One more tick so the live values have come in.
+    Settle(700);
+    return connected;
+}
+
+#ifndef _WIN32
+// The real port calls, except that opening `refused` fails as the system fails a
+// user outside the port's group: the pictures are taken as root, whom it never refuses.
+class RefusingSystem : public PortSystem {
+public:
+    explicit RefusingSystem(std::string refused) : refused_(std::move(refused)) {}
+    int Open(const char* path, int flags) override {
+        if (refused_ == path) {
+            errno = EACCES;
+            return -1;
+        }
+        return real_->Open(path, flags);
+    }
+    int Close(int fd) override { return real_->Close(fd); }
+    int Ioctl(int fd, unsigned long request) override { return real_->Ioctl(fd, request); }
+    int Flock(int fd, int operation) override { return real_->Flock(fd, operation); }
+    int TcGetAttr(int fd, termios* t) override { return real_->TcGetAttr(fd, t); }
+    int TcSetAttr(int fd, int when, const termios* t) override {
+        return real_->TcSetAttr(fd, when, t);
+    }
+    int TcFlush(int fd, int queue) override { return real_->TcFlush(fd, queue); }
+    int TcDrain(int fd) override { return real_->TcDrain(fd); }
+    ssize_t Read(int fd, void* buf, size_t n) override { return real_->Read(fd, buf, n); }
+    ssize_t Write(int fd, const void* buf, size_t n) override { return real_->Write(fd, buf, n); }
+    int Poll(pollfd* fds, nfds_t n, int timeoutMs) override {
+        return real_->Poll(fds, n, timeoutMs);
+    }
+
+private:
+    std::string refused_;
+    std::shared_ptr<PortSystem> real_ = RealPortSystem();
+};
+#endif
 
 // The splash with each reason the port stays shut: no adapter found, a port that does
 // not exist, one held by another program and one the system refuses this user.
 void ShootConnectionTrouble(const Layout& layout, const std::string& port,
                             const QString& assets, Shooter& shooter) {
-    auto shoot = [&](const char* name, WindowOptions options) {
-        options.assetFolder = assets;
-        options.screenHeight = layout.screenHeight;
-        ShotWindow window(options, shooter);
-        window.move(0, 0);
-        window.show();
+    auto shoot = [&](const char* name, const WindowOptions& options) {
+        auto window = Open(layout, options, assets);
         Settle(1200);  // the monitor's first ticks
-        shooter.Save(window, name);
+        if (window->LastPaint().connectionTrouble.empty()) {
+            shooter.Fail(std::string(name) + ": the splash gives no reason");
+        }
+        shooter.Save(*window, name);
     };
     WindowOptions noAdapter;
     noAdapter.sysfsRoot = "/nonexistent/sys";
@@ -201,90 +336,166 @@ void ShootConnectionTrouble(const Layout& layout, const std::string& port,
     given.portPath = port;
     {
         CEscPort holder;
-        if (holder.OpenFlow(PortLocation{0, port})) shoot("splash-in-use", given);
+        if (holder.OpenFlow(PortLocation{0, port})) {
+            shoot("splash-in-use", given);
+        } else {
+            shooter.Fail("splash-in-use: could not hold " + port);
+        }
     }
-    struct stat st {};
-    if (::geteuid() == 0 || ::stat(port.c_str(), &st) != 0) {
-        std::printf("splash-refused: not taken, the system refuses no port to root\n");
-        return;
-    }
-    if (::chmod(port.c_str(), 0) == 0) {
-        shoot("splash-refused", given);
-        ::chmod(port.c_str(), st.st_mode & 07777);
-    }
+#ifndef _WIN32
+    WindowOptions refused = given;
+    refused.portSystem = std::make_shared<RefusingSystem>(port);
+    shoot("splash-refused", refused);
+#endif
 }
 
-void RunLayout(const Layout& layout, const std::string& port, const QString& assets,
-               Shooter& shooter) {
+// The picture of a box, named after what it says; the rest go unpictured.
+std::string BoxPicture(const QString& text) {
+    struct Named {
+        const char* words;
+        const char* picture;
+    };
+    static const Named kNamed[] = {
+        {"Read the ESC's settings and lose them", "question-unsent-read"},
+        {"have not been sent", "question-unsent"},
+        {"Confirm Update?", "confirm-update"},
+    };
+    for (const Named& n : kNamed) {
+        if (text.contains(QLatin1String(n.words))) return n.picture;
+    }
+    return {};
+}
+
+// UPDATE FIRMWARE clicked and every box on the way answered by clicks: the choosers
+// with their preselected file, the questions with Yes. Pictures of the choosers, the
+// questions, the window half way through the transfer, and the window after it.
+void ShootFlash(CZT_KombaDlg& window, Answerer& answerer, Shooter& shooter, const char* what) {
+    const std::string prefix = std::string(what) + "-";
+    bool chooserSeen = false;
+    bool confirmSeen = false;
+    bool halfTaken = false;
+    answerer.onBox = [&](QWidget& box, const QString& text) {
+        if (qobject_cast<CFirmwareListDlg*>(&box) != nullptr) {
+            chooserSeen = true;
+            shooter.SaveWith(window, box, prefix + "chooser");
+        } else if (qobject_cast<CEscType*>(&box) != nullptr) {
+            shooter.SaveWith(window, box, prefix + "model-chooser");
+        } else if (const std::string name = BoxPicture(text); !name.empty()) {
+            confirmSeen = confirmSeen || name == "confirm-update";
+            shooter.SaveWith(window, box, prefix + name);
+        } else if (!text.isEmpty()) {
+            shooter.SaveWith(window, box, prefix + "message");
+        }
+        return QDialogButtonBox::Yes;
+    };
+    // Half way through, once the status strip has a time left to give (or well past
+    // half way without one, which the picture then shows).
+    answerer.onTick = [&] {
+        if (halfTaken || !window.Busy()->isVisible()) return;
+        const int percent = window.LastPaint().progressPercent;
+        // A card's counter runs past 100 (the strip then gives no number): the
+        // picture is taken while it still shows one.
+        if (percent >= 50 && percent <= 100 &&
+            (window.Busy()->Text().contains(QLatin1String("left")) || percent >= 70)) {
+            halfTaken = true;
+            std::printf("%s: %s\n", what, qPrintable(window.Busy()->Text()));
+            shooter.Save(window, prefix + "progress", false);
+        }
+    };
+    ClickButton(window, kFirmwareButton, shooter);
+    answerer.onBox = nullptr;
+    answerer.onTick = nullptr;
+    if (!chooserSeen) shooter.Fail(prefix + "chooser: no chooser came up");
+    if (!confirmSeen) shooter.Fail(prefix + "confirm-update: no confirmation was asked");
+    if (!halfTaken) shooter.Fail(prefix + "progress: the transfer did not reach half way");
+    Settle(1500);  // the monitor finds the ESC (or the card) again
+    shooter.Save(window, prefix + "done");
+}
+
+void RunLayout(const Layout& layout, const std::string& port, const std::string& cardPort,
+               const QString& assets, Shooter& shooter) {
+    Answerer answerer;
     {
-        auto window = Open(layout, "/nonexistent/komba-screenshot", assets, shooter);
+        auto window = OpenOn(layout, "/nonexistent/komba-screenshot", assets);
         Settle(300);
         shooter.Save(*window, "disconnected");
     }
     ShootConnectionTrouble(layout, port, assets, shooter);
-    if (port.empty()) return;
-    auto window = Open(layout, port, assets, shooter);
-    if (!WaitConnected(*window, 15000)) {
-        std::fprintf(stderr, "%s layout: the ESC on %s did not connect\n", layout.name,
-                     port.c_str());
-        ++shooter.failures;
-        return;
-    }
-    shooter.Save(*window, "connected");
-    // From here on the window is worked as a user works it: pointer and keys only.
-    bool clicked = ClickButton(*window, 1004);  // SETUP
-    shooter.Save(*window, "setup");
-    clicked = clicked && ClickButton(*window, 1016);  // brake strength
-    TurnDial(*window);
-    shooter.Save(*window, "item-dial");
-    clicked = clicked && ClickButton(*window, 1011);  // DISPLAY STYLE
-    shooter.Save(*window, "item-bar");
-    // Brake strength's twelfth option, out of the dial's reach, by CUSTOM; then a
-    // value from its list, chosen with the keys.
-    clicked = clicked && ClickButton(*window, 1104);  // CUSTOM
-    shooter.Save(*window, "custom-value");
-    PressKey(*window->CustomList(), Qt::Key_Up);
-    PressKey(*window->CustomList(), Qt::Key_Up);
-    clicked = clicked && ClickButton(*window, 1011);
-    shooter.Save(*window, "custom-chosen");
-    // The item opened again holds its custom value: its list comes with it.
-    clicked = clicked && ClickButton(*window, 1003);  // HOME
-    clicked = clicked && ClickButton(*window, 1004);
-    clicked = clicked && ClickButton(*window, 1016);
-    shooter.Save(*window, "custom-open");
-    clicked = clicked && ClickButton(*window, 1007);  // DEFAULT SETTING marks every value changed
-    clicked = clicked && ClickButton(*window, 1004);
-    shooter.Save(*window, "changed-panel");
-    if (!clicked) ++shooter.failures;
-    MainWindowController& c = window->Controller();
-
-    // The choosers are modal: they are answered from inside their own loops. The
-    // model chooser comes first for a model that shares its family; then the firmware
-    // chooser has its picture taken and is confirmed with its preselected file.
-    QTimer answer;
-    answer.setInterval(400);
-    bool chooserSeen = false;
-    QObject::connect(&answer, &QTimer::timeout, window.get(), [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (auto* model = qobject_cast<CEscType*>(dialog)) {
-            model->accept();
-        } else if (auto* chooser = qobject_cast<CFirmwareListDlg*>(dialog)) {
-            chooserSeen = true;
-            shooter.Save(*window, "firmware-chooser", false);
-            chooser->accept();
-            answer.stop();
+    if (!port.empty()) {
+        auto window = OpenOn(layout, port, assets);
+        if (!WaitConnected(*window, 15000)) {
+            shooter.Fail("the ESC on " + port + " did not connect");
+            return;
         }
-    });
-    answer.start();
-    c.OnButton(1009);  // UPDATE FIRMWARE
-    answer.stop();
-    if (!chooserSeen) {
-        std::fprintf(stderr, "%s layout: no firmware chooser came up\n", layout.name);
-        ++shooter.failures;
+        CZT_KombaDlg& w = *window;
+        shooter.Save(w, "connected");
+        ClickButton(w, kSetupButton, shooter);
+        shooter.Save(w, "setup");
+        ClickButton(w, kBrakeStrengthButton, shooter);
+        TurnDial(w);
+        shooter.Save(w, "item-dial");
+        ClickButton(w, kDisplayStyleButton, shooter);
+        shooter.Save(w, "item-bar");
+        // Brake strength's twelfth option, out of the dial's reach, by CUSTOM; then a
+        // value from its list, opened and chosen with the pointer.
+        ClickButton(w, kCustomButton, shooter);
+        shooter.Save(w, "custom-value");
+        QComboBox& list = *w.CustomList();
+        if (list.isHidden() || list.count() < 3) {
+            shooter.Fail("custom-value: no custom list came with CUSTOM");
+        } else {
+            ClickOn(list, list.rect().center());
+            Settle(800);  // past the time in which a release only closes the list
+            QAbstractItemView& view = *list.view();
+            shooter.SaveWith(w, *view.window(), "custom-list");
+            const int choice = list.currentIndex() >= 2 ? list.currentIndex() - 2 : 2;
+            const QString wanted = list.itemText(choice);
+            const QRect row = view.visualRect(view.model()->index(choice, 0));
+            ClickOn(*view.viewport(), row.center());
+            Settle(200);
+            if (list.currentText() != wanted || list.view()->isVisible()) {
+                shooter.Fail("custom-list: \"" + wanted.toStdString() + "\" was not chosen");
+            }
+        }
+        ClickButton(w, kDisplayStyleButton, shooter);
+        shooter.Save(w, "custom-chosen");
+        // The item opened again holds its custom value: its list comes with it.
+        ClickButton(w, kHomeButton, shooter);
+        ClickButton(w, kSetupButton, shooter);
+        ClickButton(w, kBrakeStrengthButton, shooter);
+        if (list.isHidden()) shooter.Fail("custom-open: the custom value's list is not shown");
+        shooter.Save(w, "custom-open");
+        // A value changed by a click, then READ SETTING: the question comes first.
+        // Answered No: the changes stay.
+        ClickButton(w, kSetupButton, shooter);
+        ClickButton(w, kDragBrakeButton, shooter);
+        TurnDial(w);
+        bool asked = false;
+        answerer.onBox = [&](QWidget& box, const QString& text) {
+            const std::string name = BoxPicture(text);
+            asked = asked || !name.empty();
+            if (!name.empty()) shooter.SaveWith(w, box, name);
+            return QDialogButtonBox::No;
+        };
+        ClickButton(w, kReadButton, shooter);
+        answerer.onBox = nullptr;
+        if (!asked) shooter.Fail("question-unsent-read: READ SETTING asked nothing");
+        shooter.Save(w, "changes-kept");
+        ClickButton(w, kDefaultButton, shooter);  // DEFAULT SETTING marks every value changed
+        ClickButton(w, kSetupButton, shooter);
+        shooter.Save(w, "changed-panel");
+        ShootFlash(w, answerer, shooter, "flash");
     }
-    if (!window->progressTaken_) {
-        std::fprintf(stderr, "%s layout: the flash did not reach half way\n", layout.name);
-        ++shooter.failures;
+    if (!cardPort.empty()) {
+        auto window = OpenOn(layout, cardPort, assets);
+        CZT_KombaDlg& w = *window;
+        if (!WaitFor([&] { return w.ControlShown(kFirmwareButton); }, 15000)) {
+            shooter.Fail("the card on " + cardPort + " was not offered an update");
+            return;
+        }
+        Settle(700);
+        shooter.Save(w, "card-attached");
+        ShootFlash(w, answerer, shooter, "card");
     }
 }
 
@@ -295,17 +506,20 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     komba::ApplyDarkLook();
     if (argc < 2) {
-        std::fprintf(stderr, "usage: komba-screenshots FOLDER [--port PATH] [--assets DIR]"
-                             " [--layout large|small]\n");
+        std::fprintf(stderr, "usage: komba-screenshots FOLDER [--port PATH] [--card-port PATH]"
+                             " [--assets DIR] [--layout large|small]\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     std::string port;
+    std::string cardPort;
     QString assets = komba::AssetFolder();
     std::string only;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--port") == 0) {
             port = argv[i + 1];
+        } else if (std::strcmp(argv[i], "--card-port") == 0) {
+            cardPort = argv[i + 1];
         } else if (std::strcmp(argv[i], "--assets") == 0) {
             assets = QString::fromLocal8Bit(argv[i + 1]) + QStringLiteral("/");
         } else if (std::strcmp(argv[i], "--layout") == 0) {
@@ -317,7 +531,7 @@ int main(int argc, char** argv) {
     for (const komba::Layout& layout : komba::kLayouts) {
         if (!only.empty() && only != layout.name) continue;
         komba::Shooter shooter(folder, std::string(layout.name) + "-");
-        komba::RunLayout(layout, port, assets, shooter);
+        komba::RunLayout(layout, port, cardPort, assets, shooter);
         failures += shooter.failures;
     }
     return failures == 0 ? 0 : 1;

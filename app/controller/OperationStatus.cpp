@@ -15,9 +15,11 @@ std::string OperationStatusText(int percent, int secondsLeft, bool cancelOffered
         return "Waiting for an answer; nothing is written yet. " + kKeep;
     }
     if (percent < 0) return "Working, please wait. " + kKeep;
-    // After the last record the ESC is checked and given its defaults, which
-    // takes seconds the transfer's pace says nothing about.
-    if (percent >= 100) return "Written: checking the ESC and setting it up. " + kKeep;
+    // After the last data the ESC or card is checked and set up, which takes
+    // seconds the transfer's pace says nothing about; a counter past 100 is no
+    // percentage of anything.
+    if (percent > 100) return "Writing, please wait. " + kKeep;
+    if (percent == 100) return "All data sent; finishing. " + kKeep;
     std::string text = "Writing: " + std::to_string(percent) + "%";
     if (secondsLeft >= 60) {
         text += ", about " + std::to_string(secondsLeft / 60) + " min " +

@@ -105,6 +105,28 @@ TEST(ControllerBusy, BusyOnlyAroundPortOperations) {
     }
 }
 
+// The question before unsent values are read over comes while nothing is busy: a
+// No leaves the port untouched and the window never showed itself busy.
+TEST(ControllerBusy, ReadAsksAboutUnsentValuesBeforeTakingThePort) {
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        ControllerFixture t;
+        t.Connect();
+        t.link.settings.changed[3] = true;
+        t.surface.host.answers = {yes};
+        bool busyWhileAsked = true;
+        t.surface.whileAsked = [&] { busyWhileAsked = t.controller.busy(); };
+        const size_t frames = t.channel.frames.size();
+        t.controller.OnButton(kReadButton);
+        ASSERT_EQ(t.surface.host.questions.size(), 1u);
+        EXPECT_FALSE(busyWhileAsked);
+        const std::vector<bool> expected =
+            yes ? std::vector<bool>{true, false} : std::vector<bool>{};
+        EXPECT_EQ(t.surface.busyChanges, expected);
+        EXPECT_EQ(t.channel.frames.size() > frames, yes);
+    }
+}
+
 // The window's Cancel counts only while a flow offers it, and only for that wait.
 TEST(WindowHostCancel, RequestCountsOnlyWhileOffered) {
     struct Step {
@@ -167,9 +189,11 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
         {3, -1, false, "Writing: 3%. Do not unplug the ESC."},
         {42, 17, false, "Writing: 42%, about 17 s left. Do not unplug the ESC."},
         {10, 65, false, "Writing: 10%, about 1 min 5 s left. Do not unplug the ESC."},
-        // The image is in; the check and the set-up that follow have no estimate.
-        {100, 0, false,
-         "Written: checking the ESC and setting it up. Do not unplug the ESC."},
+        // All data in; the check and the set-up that follow have no estimate.
+        {100, 0, false, "All data sent; finishing. Do not unplug the ESC."},
+        // A counter past 100 is no percentage of anything.
+        {101, -1, false, "Writing, please wait. Do not unplug the ESC."},
+        {200, 30, false, "Writing, please wait. Do not unplug the ESC."},
     };
     for (const Text& t : texts) {
         EXPECT_EQ(OperationStatusText(t.percent, t.secondsLeft, t.cancel), t.expected);
