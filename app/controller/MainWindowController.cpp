@@ -274,9 +274,7 @@ bool MainWindowController::OnButton(int id) {
         {kSendButton, kClick | kRefreshPanel | kRepaintAfter,
          [](MainWindowController& c) { SendSettings(c.link_); }},
         {kReadButton, kClick | kRefreshPanel | kRepaintAfter,
-         [](MainWindowController& c) {
-             if (c.MayDiscardUnsent("Read the ESC's settings")) ReadSettings(c.link_);
-         }},
+         [](MainWindowController& c) { ReadSettings(c.link_); }},
         {kDefaultButton, kClick | kRefreshPanel | kRepaintAfter,
          [](MainWindowController& c) { c.settings().AdoptDefaults(); }},
         {kRotationButton, kClick | kRefreshPanel | kRepaintAfter,
@@ -299,7 +297,11 @@ bool MainWindowController::OnButton(int id) {
     for (const Handler& h : kHandlers) {
         if (h.id != id) continue;
         if ((h.steps & kClick) != 0) surface_.PlayClick();
-        if (id == kSendButton || id == kReadButton || id == kFirmwareButton) {
+        // The question comes before the port is taken: nothing is busy while the
+        // user decides.
+        if (id == kReadButton && !MayDiscardUnsent("Read the ESC's settings")) {
+            // Kept: the read does not run.
+        } else if (id == kSendButton || id == kReadButton || id == kFirmwareButton) {
             BusyScope scope(*this);
             h.action(*this);
         } else {

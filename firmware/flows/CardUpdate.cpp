@@ -145,7 +145,9 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
             if (!CommandAnswered(c, kCardData, "the data prefix", result)) return result;
             if (i % (2 * step) == 0) {
                 ++c.progress;
-                link.host.TransferProgress(c.progress);
+                // The card's own counter runs to about twice a hundred on some
+                // lengths; the front end is told the share of the file sent.
+                link.host.TransferProgress(static_cast<int>(i * 100 / length));
             }
             if (!DataByte(c, static_cast<uint8_t>(at(i) * 16 + at(i + 1)), 1, sent, result) ||
                 !DataByte(c, static_cast<uint8_t>(at(i + 2) * 16 + at(i + 3)), 6, sent + 1,

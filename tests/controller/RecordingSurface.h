@@ -21,6 +21,7 @@ public:
         if (whileBoxShown) whileBoxShown();
     }
     bool AskYesNo(const std::string& text, const std::string& caption) override {
+        if (whileAsked) whileAsked();
         return host.AskYesNo(text, caption);
     }
     void ShowControl(int id, bool show) override {
@@ -119,6 +120,7 @@ public:
     RecordingHost host;
     // Run while a message box is up: what a user does meanwhile.
     std::function<void()> whileBoxShown;
+    std::function<void()> whileAsked;  // runs while a Yes/No question is up
     struct Box {
         std::string text;
         std::string caption;

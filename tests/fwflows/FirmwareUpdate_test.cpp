@@ -495,6 +495,23 @@ TEST(CardUpdate, LedFileOfEightLinesStoresTwoPages) {
     EXPECT_TRUE(t.host.timerRunning);
 }
 
+// The front end is told the share of the file sent, never the card's own counter,
+// which runs to about twice a hundred on some lengths.
+TEST(CardUpdate, ProgressIsTheShareOfTheFileSent) {
+    for (int lines : {8, 25, 60}) {
+        Card t(sim::CardKind::Lcd);
+        t.AddCardFile("LCD KOMBA V12.pgd", lines);
+        UpdateFirmware(t.context);
+        ASSERT_TRUE(t.Shown("OK: Download success")) << lines;
+        const std::vector<int>& p = t.host.progress;
+        ASSERT_FALSE(p.empty()) << lines;
+        EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << lines;
+        EXPECT_GE(p.front(), 0) << lines;
+        EXPECT_LE(p.back(), 100) << lines;
+        EXPECT_GE(p.back(), 90) << lines;
+    }
+}
+
 TEST(CardUpdate, OneLineWithoutBreakSendsSixteenBytesAndNoStore) {
     Card t(sim::CardKind::Led);
     t.AddCardFile("LED KOMBA V12.pgd", 1, /*finalBreak=*/false);
