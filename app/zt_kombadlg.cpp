@@ -364,6 +364,9 @@ void CZT_KombaDlg::keyPressEvent(QKeyEvent* event) {
     // middle of an operation on the port.
     if (event->key() == Qt::Key_Escape && controller_->busy()) return;
     if (event->key() == Qt::Key_Escape) {
+        // Escape closes like the close button does: never over unsent values
+        // without asking.
+        if (!controller_->MayDiscardUnsent("Close komba")) return;
         timer_.stop();
         close();
         return;

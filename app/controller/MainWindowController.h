@@ -130,6 +130,10 @@ public:
     int teamDriver() const { return teamDriver_; }
     int backgroundBitmap() const;
 
+    // False when values not sent to the ESC are there and the user would rather
+    // keep them than `what` ("Read the ESC's settings", "Close komba").
+    bool MayDiscardUnsent(const char* what);
+
 private:
     EscSettings& settings() { return link_.settings; }
     // Brings the state in line with what changed, then asks the window to repaint.
@@ -152,9 +156,6 @@ private:
     void PlacePanels();
 
     void RunFirmwareUpdate();
-    // False when values not sent to the ESC are there and the user would rather
-    // keep them than `what` ("Read the ESC's settings", "Close komba").
-    bool MayDiscardUnsent(const char* what);
     void Home();
     void Setup();
     void SelectItem(int item);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QKeyEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -289,6 +290,9 @@ void ChangeDragBrake(SimWindow& s) {
 constexpr const char* kLoseQuestionStart =
     "The changed values (pink) have not been sent to the ESC. ";
 
+// Not a control: the Escape key, pressed on the window.
+constexpr int kEscapeKey = -1;
+
 TEST(WindowTellsUser, UnsentChangesAreNotLostWithoutAsking) {
     struct Case {
         const char* name;
@@ -304,6 +308,10 @@ TEST(WindowTellsUser, UnsentChangesAreNotLostWithoutAsking) {
         {"close, kept", kCloseButton, true, false, "Close komba and lose them?"},
         {"close, given up", kCloseButton, true, true, "Close komba and lose them?"},
         {"close, nothing unsent", kCloseButton, false, true, nullptr},
+        // Escape closes the window as the close button does.
+        {"escape, kept", kEscapeKey, true, false, "Close komba and lose them?"},
+        {"escape, given up", kEscapeKey, true, true, "Close komba and lose them?"},
+        {"escape, nothing unsent", kEscapeKey, false, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +322,12 @@ TEST(WindowTellsUser, UnsentChangesAreNotLostWithoutAsking) {
         const int before = s.dlg->Link().settings.edited[kDragBrake];
         s.answer = c.answer;
 
-        s.ClickButton(c.button);
+        if (c.button == kEscapeKey) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(s.dlg.get(), &escape);
+        } else {
+            s.ClickButton(c.button);
+        }
 
         if (c.question == nullptr) {
             EXPECT_TRUE(s.questions.empty());
