@@ -84,12 +84,15 @@ int main(int argc, char** argv) {
     options.assetFolder = QString::fromStdString(assets.path() + "/");
     options.portPath = sim.path();
     options.screenHeight = 1024;
+    // The panel's pictures from the build, as the window finds them beside itself.
+    options.panelFolder = QStringLiteral(KOMBA_RES_PARENT);
     komba::CZT_KombaDlg window(options);
     bool flashing = false;
     bool succeeded = false;
     QElapsedTimer flashClock;
     window.SetQuestionBox([&](const QString& text, const QString&) {
-        if (text == QStringLiteral("Confirm Update?")) {
+        // The question comes with what a Yes does under it.
+        if (text.startsWith(QStringLiteral("Confirm Update?"))) {
             flashing = true;
             flashClock.start();
         }
