@@ -671,8 +671,12 @@ void CZT_KombaDlg::BusyChanged(bool busy) {
     if (busy) {
         transferFirstPercent_ = -1;
         transferPercent_ = -1;
-        const int w = std::min(640, width() - 40);
-        busyView_->setGeometry((width() - w) / 2, height() - 46, w, 32);
+        // Right of the connection status picture, so it never covers it.
+        const int left =
+            ConnectionStatusRect(controller_->large(), width(), height()).width + 8;
+        const int room = width() - left - 10;
+        const int w = std::min(640, room);
+        busyView_->setGeometry(left + (room - w) / 2, height() - 46, w, 32);
         busyView_->ShowCancel(host_.cancelOffered());
         UpdateBusyText();
         busyView_->show();
