@@ -290,12 +290,44 @@ void CZT_KombaDlg::Redraw() {
     if (windowChanged) update();
 }
 
+namespace {
+
+// The trouble box's title and body fonts for a layout.
+QFont TroubleTitleFont(bool large) {
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(large ? 20 : 16);
+    title.setBold(true);
+    return title;
+}
+
+QFont TroubleBodyFont(bool large) {
+    QFont body = TroubleTitleFont(large);
+    body.setPixelSize(large ? 16 : 13);
+    body.setBold(false);
+    return body;
+}
+
+constexpr int kTroublePadX = 16;
+constexpr int kTroublePadY = 10;
+
+}  // namespace
+
 QRect CZT_KombaDlg::ConnectionTroubleRect() const {
     // Under the splash's ring, in place of its "connect the ESC" line, which says
-    // nothing useful while the port stays shut.
+    // nothing useful while the port stays shut; as tall as its text, never past
+    // the window's bottom.
     const int margin = width() / 10;
     const int top = height() * 78 / 100;
-    return QRect(margin, top, width() - 2 * margin, height() - top - 8);
+    const int boxWidth = width() - 2 * margin;
+    const int textWidth = boxWidth - 2 * kTroublePadX;
+    const int titleHeight = QFontMetrics(TroubleTitleFont(IsLarge())).height() + 6;
+    const int bodyHeight =
+        QFontMetrics(TroubleBodyFont(IsLarge()))
+            .boundingRect(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::TextWordWrap,
+                          Text(plan_.connectionTrouble))
+            .height();
+    const int wanted = 2 * kTroublePadY + titleHeight + bodyHeight + 4;
+    return QRect(margin, top, boxWidth, std::min(wanted, height() - top - 8));
 }
 
 void CZT_KombaDlg::PaintConnectionTrouble(QPainter& painter) {
@@ -307,13 +339,9 @@ void CZT_KombaDlg::PaintConnectionTrouble(QPainter& painter) {
     painter.setPen(QPen(QColor(255, 170, 0), 2));
     painter.setBrush(QColor(10, 12, 18));
     painter.drawRoundedRect(box, 8, 8);
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(IsLarge() ? 20 : 16);
-    title.setBold(true);
-    QFont body(title);
-    body.setPixelSize(IsLarge() ? 16 : 13);
-    body.setBold(false);
-    const QRect inner = box.adjusted(16, 10, -16, -10);
+    const QFont title = TroubleTitleFont(IsLarge());
+    const QFont body = TroubleBodyFont(IsLarge());
+    const QRect inner = box.adjusted(kTroublePadX, kTroublePadY, -kTroublePadX, -kTroublePadY);
     const int titleHeight = QFontMetrics(title).height() + 6;
     painter.setFont(title);
     painter.setPen(QColor(255, 170, 0));
