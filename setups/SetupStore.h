@@ -1,0 +1,72 @@
+#pragma once
+// The user's own library of setups, in a SQLite file of its own in the user's
+// data folder (never the shipped team database, which the update check writes).
+// The file carries a schema version; a file this program cannot read safely
+// (damaged, not a database, a newer version) is reported and left untouched.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setups/Setup.h"
+
+namespace komba {
+
+// The store's file name in the data folder.
+extern const char* const kSetupStoreName;
+// How many automatic setups are kept per ESC (by lot ids); older ones go.
+constexpr size_t kAutomaticSetupsKept = 50;
+
+// The folder of the user's data: `overrideFolder` (--data) when given, else
+// KOMBA_DATA, else $XDG_DATA_HOME/komba, else ~/.local/share/komba
+// (%APPDATA%\komba on Windows).
+std::string UserDataFolder(const std::string& overrideFolder);
+
+enum class StoreProblem {
+    None,
+    CannotCreate,  // the folder or file cannot be made
+    Damaged,       // not a database, truncated, or not our tables
+    TooNew,        // written by a newer komba: schema version above ours
+    Failed,        // a statement failed (the text says which)
+};
+
+enum class SaveOutcome { Saved, NameTaken, Failed };
+
+class SetupStore {
+public:
+    explicit SetupStore(std::string folder);
+    ~SetupStore();
+    SetupStore(const SetupStore&) = delete;
+    SetupStore& operator=(const SetupStore&) = delete;
+
+    // Opens the file, creating it (and its folder) on first use and migrating an
+    // older schema forward. False with Problem() set; the file is then untouched.
+    bool Open();
+    StoreProblem Problem() const { return problem_; }
+    // What went wrong, in words for the user, naming the file.
+    const std::string& ProblemText() const { return problemText_; }
+    std::string Path() const;
+
+    // Newest first.
+    std::vector<Setup> List();
+    // By row id (decimal text) or by name (exact); a name wins over an id that
+    // happens to be a number only when no row has that id.
+    std::optional<Setup> Find(const std::string& nameOrId);
+    // A saved setup; an existing name only with `replace`. Sets setup.id and
+    // setup.when.
+    SaveOutcome Save(Setup& setup, bool replace);
+    // An automatic setup, named for its reason and time; keeps the last
+    // kAutomaticSetupsKept of the same ESC. False with Problem() set.
+    bool KeepAutomatic(Setup& setup, WriteReason reason);
+    // False when there was no such setup (ProblemText says so) or it failed.
+    bool Delete(const std::string& nameOrId);
+
+private:
+    struct Impl;
+    Impl* impl_;
+    std::string folder_;
+    StoreProblem problem_ = StoreProblem::None;
+    std::string problemText_;
+};
+
+}  // namespace komba
