@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the static Qt 6 the Windows window links against, from Debian's own
+# qt6-base source (the version of the host's Qt tools, which the cross build
+# runs), into a cache outside the clone that every later build on this machine
+# reuses. Only what the window uses is built.
+#
+#   qt-mingw.sh            build when missing; print the prefix on the last line
+#   qt-mingw.sh --prefix   print the prefix only (nothing is built)
+#   qt-mingw.sh --ready    exit 0 when the cached build is complete
+#
+# KOMBA_CACHE overrides the cache folder (default /var/cache/komba). A cache made
+# with other options or another toolchain has another name and is never used.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+toolchain="$here/mingw-w64-x86_64.cmake"
+
+version="$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[+-].*//')"
+if [ -z "$version" ]; then
+  echo "qt-mingw: qt6-base-dev is not installed (run scripts/setup)" >&2
+  exit 1
+fi
+
+options=(
+  -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DFEATURE_testlib=OFF -DFEATURE_icu=OFF -DFEATURE_vulkan=OFF
+  # Debian's tree drops the tablet header the Windows plugin includes, and with
+  # OpenGL off the plugin's dynamic-GL path does not compile in this version.
+  -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
+  -DFEATURE_sql_sqlite=OFF -DFEATURE_system_zlib=OFF
+)
+hash="$( (printf '%s\n' "$version" "${options[@]}"; cat "$toolchain") | sha256sum | cut -c1-12)"
+cache="${KOMBA_CACHE:-/var/cache/komba}"
+prefix="$cache/qt6-mingw-$version-$hash"
+
+case "${1:-}" in
+  --prefix) echo "$prefix"; exit 0 ;;
+  --ready) [ -f "$prefix/.complete" ]; exit $? ;;
+esac
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work="$cache/work-qt6-mingw-$version-$hash"
+mkdir -p "$work/src"
+cd "$work/src"
+tree="$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)"
+if [ -z "$tree" ]; then
+  echo "qt-mingw: fetching Debian's qt6-base $version source"
+  # Needs the deb-src entry that scripts/setup adds.
+  apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" \
+    >apt-source.log 2>&1 || {
+    cat apt-source.log >&2
+    echo "qt-mingw: apt-get source qt6-base failed (run scripts/setup)" >&2
+    exit 1
+  }
+  tree="$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)"
+fi
+tree="$(cd "$tree" && pwd)"
+
+echo "qt-mingw: configuring Qt $version for Windows (static) in $work/build"
+mkdir -p "$work/build"
+cd "$work/build"
+# The build's own tools (moc, rcc, uic) come from the host's Qt; the target is
+# cross-compiled with our toolchain file. wine is not needed here.
+cmake -S "$tree" -B . -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_CROSSCOMPILING_EMULATOR= \
+  "${options[@]}" >configure.log 2>&1 || {
+  tail -n 40 configure.log >&2
+  echo "qt-mingw: configure failed; the whole log is $work/build/configure.log" >&2
+  exit 1
+}
+echo "qt-mingw: building (about 1,100 steps; ninja's counter follows)"
+jobs="${KOMBA_QT_JOBS:-$(nproc)}"
+# ninja prints its [n/N] counter line by line when its output is not a terminal.
+ninja -j "$jobs" | grep --line-buffered -E '^\[[0-9]+/[0-9]+\]' |
+  awk '{ if (NR % 25 == 0) { print; fflush() } }'
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "qt-mingw: build failed in $work/build" >&2; exit 1; }
+ninja install >install.log 2>&1 || { tail -n 30 install.log >&2; exit 1; }
+touch "$prefix/.complete"
+echo "$prefix"
