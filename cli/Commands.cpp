@@ -85,7 +85,10 @@ std::string WaitingText(const EscLink& link) {
     if (link.port.path.empty()) {
         return "Waiting for the ESC's USB adapter (CP210x): plug it in";
     }
-    if (link.monitor().escNotReady) {
+    const MonitorState& m = link.monitor();
+    // Something answered on the line: it is on, and only not ready yet.
+    if (m.escNotReady || m.waitCount > 0 || m.connectAnswer != ConnectNotAsked ||
+        m.identified > 0 || m.busyCount > 0) {
         return "Waiting for the ESC on " + link.port.path + " to become ready";
     }
     return "Waiting for the ESC on " + link.port.path + ": switch it on and check the cable";

@@ -295,6 +295,7 @@ TEST(KombaExit, WaitingForTheEscIsSaidOnceOnATerminal) {
     struct Case {
         const char* name;
         std::vector<std::string> escsim;
+        std::vector<std::string> komba;  // before the command, after --port
         bool terminal;
         int status;
         const char* waiting;  // the line expected once, or nullptr for none
@@ -303,14 +304,22 @@ TEST(KombaExit, WaitingForTheEscIsSaidOnceOnATerminal) {
     const Case cases[] = {
         {"silent ESC on a terminal",
          {"--stop-after-polls", "0"},
+         {"--timeout", "3"},
          true,
          2,
          "Waiting for the ESC on {port}: switch it on and check the cable (up to 3 s; Ctrl-C "
          "stops) ...\n",
          "No ESC became ready on {port} within 3 s"},
-        {"silent ESC, stderr a file", {"--stop-after-polls", "0"}, false, 2, nullptr,
-         "No ESC became ready on {port} within 3 s"},
-        {"ready ESC on a terminal", {}, true, 0, nullptr, "Read OK\n"},
+        {"silent ESC, stderr a file", {"--stop-after-polls", "0"}, {"--timeout", "3"}, false, 2,
+         nullptr, "No ESC became ready on {port} within 3 s"},
+        {"ESC that asks to be connected",
+         {"--start", "waiting"},
+         {"--timeout", "8", "--yes"},
+         true,
+         0,
+         "Waiting for the ESC on {port} to become ready (up to 8 s; Ctrl-C stops) ...\n",
+         "Read OK\n"},
+        {"ready ESC on a terminal", {}, {"--timeout", "3"}, true, 0, nullptr, "Read OK\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +331,9 @@ TEST(KombaExit, WaitingForTheEscIsSaidOnceOnATerminal) {
             }
             return s;
         };
-        const std::vector<std::string> args{"--port", esc.path(), "--timeout", "3", "read"};
+        std::vector<std::string> args{"--port", esc.path()};
+        args.insert(args.end(), c.komba.begin(), c.komba.end());
+        args.push_back("read");
         KombaResult r = c.terminal ? RunKombaOnTerminal(args) : RunKomba(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         const size_t outcome = r.err.find(fill(c.outcome));
