@@ -149,21 +149,7 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
         std::fprintf(err, "No program card is attached: `card` needs one.\n");
         return kExitUsage;
     }
-    if (o.command == "firmware" && cardAttached) {
-        // The card's own files, as the card update offers them.
-        PrepareCardChooser(c);
-        std::string message;
-        if (!chooser.Open(message)) {
-            std::fprintf(err, "%s\n", message.c_str());
-            SayWhereLooked(chooser, link, true, message, err);
-            return kExitFailed;
-        }
-        host.firmwareChoice.clear();
-        host.RunFirmwareChooser(chooser);
-        PrintListing(host, chooser.InitialIndex(), out);
-        return kExitOk;
-    }
-    if (o.command != "card" && cardAttached) {
+    if (o.command == "flash" && cardAttached) {
         std::fprintf(err, "A program card is attached, not an ESC: use `komba card NAME`.\n");
         return kExitUsage;
     }
@@ -173,11 +159,16 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
     }
 
     if (o.command == "firmware") {
-        PrepareFirmwareChooser(c);
+        // With a program card attached, the card's own files, as its update offers them.
+        if (cardAttached) {
+            PrepareCardChooser(c);
+        } else {
+            PrepareFirmwareChooser(c);
+        }
         std::string message;
         if (!chooser.Open(message)) {
             std::fprintf(err, "%s\n", message.c_str());
-            SayWhereLooked(chooser, link, false, message, err);
+            SayWhereLooked(chooser, link, cardAttached, message, err);
             return kExitFailed;
         }
         host.firmwareChoice.clear();
