@@ -202,9 +202,9 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         return false;
     }
     static const char* const kCommands[] = {"ports",    "info",  "read", "send",    "help",
-                                            "firmware", "flash", "card", "inspect", "check-update",
-                                            "version"};
-    bool known = false;
+                                            "firmware", "flash", "card", "inspect", "check-update"};
+    // --version, like --help, stands in for a command.
+    bool known = o.command == "version";
     for (const char* c : kCommands) known = known || o.command == c;
     if (!known) {
         error = "unknown command " + o.command;
