@@ -10,10 +10,38 @@
 
 namespace komba {
 
+namespace {
+
+// "about 12 s left", "about 3 min 05 s left"; empty when not yet known.
+std::string TimeLeft(int64_t elapsedMs, int fromPercent, int percent) {
+    // Too early to tell: the first percent and the first second say little.
+    if (percent <= fromPercent || percent >= 100 || elapsedMs < 1000) return "";
+    const int64_t leftMs = elapsedMs * (100 - percent) / (percent - fromPercent);
+    const int64_t seconds = (leftMs + 999) / 1000;
+    char text[48];
+    if (seconds < 60) {
+        std::snprintf(text, sizeof text, "about %d s left", static_cast<int>(seconds));
+    } else {
+        std::snprintf(text, sizeof text, "about %d min %02d s left",
+                      static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
+    }
+    return text;
+}
+
+}  // namespace
+
 CliHost::CliHost(bool assumeYes, bool trace, std::FILE* in, std::FILE* err)
-    : assumeYes_(assumeYes), trace_(trace), in_(in), err_(err) {}
+    : assumeYes_(assumeYes),
+      trace_(trace),
+      in_(in),
+      err_(err),
+      terminal_(err != nullptr && isatty(fileno(err))),
+      clock_(&DefaultClock()) {}
 
 void CliHost::Message(const std::string& text, const std::string& caption) {
+    // The message gets its own line; a success ("OK") after a transfer means
+    // every record went out, so the line shows it complete.
+    EndProgressLine(caption == "OK");
     messages_.push_back(text);
     if (caption.empty()) {
         std::fprintf(err_, "%s\n", text.c_str());
@@ -25,12 +53,14 @@ void CliHost::Message(const std::string& text, const std::string& caption) {
 
 bool CliHost::AskYesNoAbout(const std::string& text, const std::string& detail,
                             const std::string& caption) {
+    EndProgressLine(false);
     // What a Yes does goes on its own line, before the question.
     std::fprintf(err_, "%s\n", detail.c_str());
     return AskYesNo(text, caption);
 }
 
 bool CliHost::AskYesNo(const std::string& text, const std::string& caption) {
+    EndProgressLine(false);
     const std::string prefix = caption.empty() ? "" : caption + ": ";
     if (assumeYes_) {
         std::fprintf(err_, "%s%s yes (--yes)\n", prefix.c_str(), text.c_str());
@@ -52,6 +82,7 @@ bool CliHost::AskYesNo(const std::string& text, const std::string& caption) {
 
 void CliHost::Trace(const std::string& line) {
     if (!trace_) return;
+    EndProgressLine(false);
     // Trace lines carry the line breaks of the debugger output; here each line of
     // text gets its own prefix and blank ones are dropped.
     size_t start = 0;
@@ -70,8 +101,28 @@ void CliHost::Trace(const std::string& line) {
 
 void CliHost::TransferProgress(int percent) {
     // A progress line only where someone watches it.
-    if (!isatty(fileno(err_))) return;
-    std::fprintf(err_, "\rprogress %3d%%", percent);
+    if (!terminal_) return;
+    const int64_t now = clock_->NowMs();
+    if (!progressShown_) {
+        progressStartMs_ = now;
+        progressStartPercent_ = percent;
+        progressWidth_ = 0;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "progress %3d%%", percent);
+    std::string line = text;
+    const std::string left = TimeLeft(now - progressStartMs_, progressStartPercent_, percent);
+    if (!left.empty()) line += "  " + left;
+    DrawProgress(line);
+}
+
+void CliHost::DrawProgress(const std::string& text) {
+    // The carriage return starts over on the same line; spaces cover what a
+    // longer text before left behind.
+    std::string line = text;
+    if (line.size() < progressWidth_) line.append(progressWidth_ - line.size(), ' ');
+    progressWidth_ = text.size();
+    std::fprintf(err_, "\r%s", line.c_str());
     std::fflush(err_);
     progressShown_ = true;
 }
@@ -94,9 +145,11 @@ void CliHost::CardAttached(ProgramCard kind) { found_.card = kind; }
 
 void CliHost::EscBusy() { found_.busy = true; }
 
-void CliHost::EndProgress() {
+void CliHost::EndProgressLine(bool complete) {
     if (!progressShown_) return;
+    if (complete) DrawProgress("progress 100%");
     std::fputc('\n', err_);
+    std::fflush(err_);
     progressShown_ = false;
 }
 
@@ -127,6 +180,7 @@ void CliHost::RunFirmwareChooser(FirmwareChooser& chooser) {
 }
 
 void CliHost::RunEscTypeChooser(EscTypeChooser& chooser) {
+    EndProgressLine(false);
     const auto& models = chooser.Models();
     for (size_t i = 0; i < models.size(); ++i) {
         if (models[i] == modelChoice) chooser.Select(static_cast<int>(i));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/Clock.h"
 #include "link/Host.h"
 
 namespace komba {
@@ -31,7 +32,9 @@ public:
     void DeclineWithdrawn() override { found_.declined = false; }
     void CardReleased() override { found_.card = ProgramCard::None; }
     void TransferProgress(int percent) override;
-    void TransferEnded() override { EndProgress(); }
+    // The progress line stays until the next line is written: a success that
+    // follows completes it to 100 %, anything else leaves it where it stopped.
+    void TransferEnded() override {}
     void Trace(const std::string& line) override;
     // The firmware chooser picks the entry whose file or display name is
     // `firmwareChoice`; with no choice it only records the list and cancels.
@@ -47,8 +50,12 @@ public:
     std::vector<std::pair<std::string, std::string>> listing;
     bool choiceMissing = false;
 
-    // Ends a progress line on the terminal.
-    void EndProgress();
+    // Ends a progress line on the terminal where it stands.
+    void EndProgress() { EndProgressLine(false); }
+    // Whether the progress line is drawn (stderr is a terminal), and the clock its
+    // time left is measured with; for tests, which write to a file.
+    void SetTerminal(bool terminal) { terminal_ = terminal; }
+    void SetClock(const Clock& clock) { clock_ = &clock; }
 
     // What the monitor has said about the line so far.
     struct Findings {
@@ -71,7 +78,17 @@ private:
     std::FILE* err_;
     bool timerRunning_ = false;
     Findings found_;
+    // The progress line: open until a line break ends it; when it began and at
+    // which percentage (for the time left); how wide its last text was, so that a
+    // shorter one blanks the rest.
+    void EndProgressLine(bool complete);
+    void DrawProgress(const std::string& text);
+    bool terminal_;
+    const Clock* clock_;
     bool progressShown_ = false;
+    int64_t progressStartMs_ = 0;
+    int progressStartPercent_ = 0;
+    size_t progressWidth_ = 0;
     std::vector<std::string> messages_;
 };
 

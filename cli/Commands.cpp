@@ -76,6 +76,24 @@ bool IsLastingPortError(PortErrorKind kind) {
            kind == PortErrorKind::NotSerial || kind == PortErrorKind::NotFound;
 }
 
+// An ESC that is on and cabled is ready within two ticks; a wait longer than
+// this is one the user may have to end by switching it on.
+constexpr int64_t kWaitingNoticeMs = 1200;
+
+// What the connection is waiting for, as the monitor sees the line now.
+std::string WaitingText(const EscLink& link) {
+    if (link.port.path.empty()) {
+        return "Waiting for the ESC's USB adapter (CP210x): plug it in";
+    }
+    const MonitorState& m = link.monitor();
+    // Something answered on the line: it is on, and only not ready yet.
+    if (m.escNotReady || m.waitCount > 0 || m.connectAnswer != ConnectNotAsked ||
+        m.identified > 0 || m.busyCount > 0) {
+        return "Waiting for the ESC on " + link.port.path + " to become ready";
+    }
+    return "Waiting for the ESC on " + link.port.path + ": switch it on and check the cable";
+}
+
 // Ready: the settings view would show. Locked: identified, but the ESC (a Race
 // ESC outside internal mode) is not open for programming; only the firmware
 // update applies to it.
@@ -89,6 +107,11 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
     const int64_t deadline = clock.NowMs() + static_cast<int64_t>(o.timeoutSeconds * 1000);
     if (!portGiven) link.DiscoverPort();
     link.StartMonitor();
+    // Someone at a terminal is told once what the wait is for, when the ESC did
+    // not answer at once; a script reading stderr sees only the outcome.
+    const bool onTerminal = isatty(fileno(err)) != 0;
+    const int64_t start = clock.NowMs();
+    bool waitingSaid = false;
     // Nothing the connection sends changes the ESC: a stop here leaves it as it was.
     auto stopped = [&]() {
         if (!StopRequested()) return false;
@@ -113,6 +136,13 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
         if (!link.channel.IsOpen() && portGiven && IsLastingPortError(pe.kind)) {
             std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
             return Connection::Failed;
+        }
+        if (onTerminal && !waitingSaid && clock.NowMs() - start >= kWaitingNoticeMs &&
+            clock.NowMs() < deadline) {
+            waitingSaid = true;
+            std::fprintf(err, "%s (up to %g s; Ctrl-C stops) ...\n",
+                         WaitingText(link).c_str(), o.timeoutSeconds);
+            std::fflush(err);
         }
         if (clock.NowMs() >= deadline) {
             if (link.port.path.empty()) {
@@ -259,6 +289,10 @@ bool ReadFile(const std::string& path, std::string& text, std::string& why) {
 int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, std::FILE* err) {
     if (o.command == "help") {
         std::fputs(kUsage, out);
+        return kExitOk;
+    }
+    if (o.command == "version") {
+        std::fprintf(out, "komba %s\n", kVersion);
         return kExitOk;
     }
     if (o.command == "ports") return Ports(out);

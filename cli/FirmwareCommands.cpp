@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/Commands.h"
 #include "firmware/FirmwareChooser.h"
 #include "firmware/FirmwareImage.h"
+#include "firmware/flows/CardUpdate.h"
 #include "firmware/flows/FirmwareContext.h"
 #include "firmware/flows/FirmwareUpdate.h"
 
@@ -27,6 +30,28 @@ void PrintListing(const CliHost& host, int initial, std::FILE* out) {
         std::fprintf(out, "%c %2zu  %-40s %s\n", static_cast<int>(i) == initial ? '*' : ' ',
                      i + 1, host.listing[i].first.c_str(), host.listing[i].second.c_str());
     }
+}
+
+// "No File Read" and "No Related File" name no folder and no model; the line
+// after them does, so that the racer knows where to put which file.
+void SayWhereLooked(const FirmwareChooser& chooser, const EscLink& link, bool card,
+                    const std::string& message, std::FILE* err) {
+    if (message != "No File Read" && message != "No Related File") return;
+    std::string what;
+    if (card) {
+        what = "program card files (*.pgd) for the " +
+               (link.monitor().cardText.empty() ? std::string("attached")
+                                                : link.monitor().cardText) +
+               " card";
+    } else {
+        std::string model = chooser.Model();
+        if (model.empty()) model = link.settings.versionText;
+        what = "firmware files (*.spg) for the ESC model " +
+               (model.empty() ? std::string("(unknown)") : "\"" + model + "\"");
+    }
+    std::fprintf(err, "Looked in %s for %s: %s.\n", chooser.Folder().c_str(), what.c_str(),
+                 message == "No File Read" ? "there are none"
+                                           : "none of the files there is for it");
 }
 
 // What a racer needs to know after Ctrl-C (or a terminate signal) ended an
@@ -66,8 +91,13 @@ void SayWhereStopped(UpdateStop stop, const std::string& target, std::FILE* err)
 
 int Inspect(const std::string& file, std::FILE* out, std::FILE* err) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(err, "Cannot read %s.\n", file.c_str());
+    if (::stat(file.c_str(), &st) != 0) {
+        std::fprintf(err, "Cannot read %s: %s.\n", file.c_str(), std::strerror(errno));
+        return kExitUsage;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(err, "Cannot read %s: not a regular file (an image is a .spg file).\n",
+                     file.c_str());
         return kExitUsage;
     }
     std::string text;
@@ -77,8 +107,11 @@ int Inspect(const std::string& file, std::FILE* out, std::FILE* err) {
                      kImageTextLimit);
         return kExitFailed;
     }
+    errno = 0;
     if (!ReadTextFile(file, kImageTextLimit, text)) {
-        std::fprintf(err, "Cannot read %s.\n", file.c_str());
+        const int why = errno;
+        std::fprintf(err, "Cannot read %s: %s.\n", file.c_str(),
+                     why != 0 ? std::strerror(why) : "it changed while it was read");
         return kExitUsage;
     }
     FirmwareImage image;
@@ -116,7 +149,7 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
         std::fprintf(err, "No program card is attached: `card` needs one.\n");
         return kExitUsage;
     }
-    if (o.command != "card" && cardAttached) {
+    if (o.command == "flash" && cardAttached) {
         std::fprintf(err, "A program card is attached, not an ESC: use `komba card NAME`.\n");
         return kExitUsage;
     }
@@ -126,10 +159,16 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
     }
 
     if (o.command == "firmware") {
-        PrepareFirmwareChooser(c);
+        // With a program card attached, the card's own files, as its update offers them.
+        if (cardAttached) {
+            PrepareCardChooser(c);
+        } else {
+            PrepareFirmwareChooser(c);
+        }
         std::string message;
         if (!chooser.Open(message)) {
             std::fprintf(err, "%s\n", message.c_str());
+            SayWhereLooked(chooser, link, cardAttached, message, err);
             return kExitFailed;
         }
         host.firmwareChoice.clear();
@@ -160,8 +199,26 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
                           "is.\n", o.target.c_str(), cardAttached ? "card" : "ESC");
         return kExitFailed;
     }
+    for (const char* closed : {"No File Read", "No Related File"}) {
+        if (Shown(host, closed)) SayWhereLooked(chooser, link, cardAttached, closed, err);
+    }
     const char* success = cardAttached ? "Download success" : "Download Success";
-    return Shown(host, success) ? kExitOk : kExitFailed;
+    if (Shown(host, success)) return kExitOk;
+    if (!cardAttached && Shown(host, "Download Failure !")) {
+        // The flow has said at which record it stopped; the way back is the same
+        // command, and the ESC waits for it in its loader.
+        std::fprintf(err, "To finish the update run: komba flash \"%s\"\n", o.target.c_str());
+        bool inLoader = false;
+        for (const std::string& m : host.messages()) {
+            inLoader = inLoader || m.find("waits in its loader") != std::string::npos ||
+                       m.find("it waits there") != std::string::npos;
+        }
+        if (inLoader) {
+            std::fprintf(err, "The ESC stays in its loader until then and will not drive; the "
+                              "next update finds it there.\n");
+        }
+    }
+    return kExitFailed;
 }
 
 }  // namespace komba

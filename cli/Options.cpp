@@ -5,13 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/ParameterNames.h"
 #include "settings/ParameterCatalogue.h"
 
 namespace komba {
 
+const char* const kVersion = KOMBA_VERSION;
+
 const char* const kUsage =
     "usage: komba [--port PATH] [--assets DIR] [--timeout SECONDS] [--yes] [--trace] COMMAND "
     "[ARGS]\n"
+    "       komba --help | --version\n"
     "  ports            the CP210x bridges found, the port each maps to, and the discovery "
     "report\n"
     "  info  [--json]   connect, print the identification and the live values\n"
@@ -33,7 +37,8 @@ const char* const kUsage =
     "                   fetch the update description and store the new team settings or\n"
     "                   write the new firmware files into the asset folder; questions are\n"
     "                   answered by --yes, asked on a terminal, No otherwise\n"
-    "KEY is a parameter number 1 to 14 or its key (ABS, PAC3, ...); OPTION is 1-based.\n"
+    "KEY is a parameter number 1 to 14, its key (ABS, PAC3, ...) or its label in any case,\n"
+    "with spaces or dashes (\"Brake Strength\", brake-strength); OPTION is 1-based.\n"
     "--from FILE takes the options, custom values and rotation from a `read --json` file.\n"
     "The port can also be given by the environment variable KOMBA_PORT, the update server\n"
     "by KOMBA_UPDATE_HOST.\n";
@@ -73,9 +78,9 @@ std::string Trimmed(const std::string& entry) {
 // this ESC has the option or the custom value is known only after the read.
 bool CheckEdits(const CliOptions& o, std::string& error) {
     for (const auto& set : o.sets) {
-        const ParameterInfo* p = FindParameterByKey(set.first);
+        const ParameterInfo* p = FindParameterByName(set.first);
         if (p == nullptr) {
-            error = "--set: unknown parameter '" + set.first + "' (a number 1 to 14 or a key)";
+            error = "--set: " + UnknownParameterText(set.first);
             return false;
         }
         if (set.second < 1) {
@@ -84,10 +89,9 @@ bool CheckEdits(const CliOptions& o, std::string& error) {
         }
     }
     for (const auto& custom : o.customs) {
-        const ParameterInfo* p = FindParameterByKey(custom.first);
+        const ParameterInfo* p = FindParameterByName(custom.first);
         if (p == nullptr) {
-            error =
-                "--custom: unknown parameter '" + custom.first + "' (a number 1 to 14 or a key)";
+            error = "--custom: " + UnknownParameterText(custom.first);
             return false;
         }
         const std::vector<std::string> entries = CustomEditorEntries(p->number);
@@ -178,6 +182,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             if (!filledValue(o.updateHost, "a host")) return false;
         } else if (a == "--help" || a == "-h") {
             o.command = "help";
+        } else if (a == "--version") {
+            o.command = "version";
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -197,7 +203,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
     }
     static const char* const kCommands[] = {"ports",    "info",  "read", "send",    "help",
                                             "firmware", "flash", "card", "inspect", "check-update"};
-    bool known = false;
+    // --version, like --help, stands in for a command.
+    bool known = o.command == "version";
     for (const char* c : kCommands) known = known || o.command == c;
     if (!known) {
         error = "unknown command " + o.command;

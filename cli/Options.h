@@ -32,6 +32,8 @@ struct CliOptions {
 };
 
 extern const char* const kUsage;
+// The program's version, "1.3.0".
+extern const char* const kVersion;
 
 // Parses argv[1..]; false with a message on a usage error.
 bool ParseOptions(int argc, const char* const* argv, CliOptions& out, std::string& error);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/ParameterNames.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 
@@ -180,7 +181,7 @@ bool ApplyEdits(EscSettings& s, const CliOptions& o, std::string& error) {
     EscSettings next = s;
     if (o.defaults) next.AdoptDefaults();
     for (const auto& set : o.sets) {
-        const ParameterInfo* p = FindParameterByKey(set.first);
+        const ParameterInfo* p = FindParameterByName(set.first);
         if (p == nullptr) {
             error = "unknown parameter '" + set.first + "'";
             return false;
@@ -200,7 +201,7 @@ bool ApplyEdits(EscSettings& s, const CliOptions& o, std::string& error) {
         next.unsaved = true;
     }
     for (const auto& c : o.customs) {
-        const ParameterInfo* p = FindParameterByKey(c.first);
+        const ParameterInfo* p = FindParameterByName(c.first);
         if (p == nullptr) {
             error = "unknown parameter '" + c.first + "'";
             return false;

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     komba::CliOptions options;
     std::string error;
     if (!komba::ParseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "komba: %s\n%s", error.c_str(), komba::kUsage);
+        // One line that says what is wrong; the whole usage would bury it.
+        std::fprintf(stderr, "komba: %s\nsee komba --help\n", error.c_str());
         return komba::kExitUsage;
     }
     InstallStopHandlers();

@@ -201,6 +201,13 @@ std::vector<uint8_t> CardNibbles(const std::string& text) {
     return v;
 }
 
+void PrepareCardChooser(FirmwareContext& c) {
+    c.chooser.SetSource("*.pgd", c.assetFolder);
+    c.chooser.SetCardKind(c.link.monitor().cardText);
+    c.chooser.SetModel("pgd");
+    c.chooser.SetPreselectedFile("");
+}
+
 void UpdateCard(FirmwareContext& c) {
     EscLink& link = c.link;
     Host& host = link.host;
@@ -208,10 +215,7 @@ void UpdateCard(FirmwareContext& c) {
     // transfer that worked, and otherwise waits for the next try.
     PortSession session(link, PortSession::Ending::CloseRedrawResume);
 
-    c.chooser.SetSource("*.pgd", c.assetFolder);
-    c.chooser.SetCardKind(link.monitor().cardText);
-    c.chooser.SetModel("pgd");
-    c.chooser.SetPreselectedFile("");
+    PrepareCardChooser(c);
     std::string message;
     std::string chosen;
     if (c.chooser.Open(message)) {

@@ -1,8 +1,13 @@
 // Exit statuses and messages of `komba`, run as a program against escsim.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -185,18 +190,161 @@ TEST(KombaExit, StatusAndMessageAgainstTheSimulator) {
     }
 }
 
-TEST(KombaExit, UsageErrorsPrintTheUsage) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"frob"}, {"read", "--timeout"}, {"ports", "--json"}}) {
-        KombaResult r = RunKomba(args);
+// A usage error is one line saying what is wrong and a pointer to the help;
+// the whole usage text would bury the line that matters.
+TEST(KombaExit, UsageErrorsSayWhatIsWrongAndWhereHelpIs) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "no command given"},
+        {{"frob"}, "unknown command frob"},
+        {{"read", "--timeout"}, "--timeout needs a value"},
+        {{"ports", "--json"}, "--json belongs to info and read"},
+        {{"send", "--set", "brake strenght=3"},
+         "--set: unknown parameter 'brake strenght' (a number 1 to 14, a key or a label); "
+         "did you mean Brake Strength (ABS)?"},
+    };
+    for (const Case& c : cases) {
+        KombaResult r = RunKomba(c.args);
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_EQ(r.err.rfind("komba: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("usage: komba [--port PATH]"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "komba: " + c.message + "\nsee komba --help\n");
         EXPECT_TRUE(r.out.empty());
     }
     KombaResult help = RunKomba({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: komba", 0), 0u) << help.out;
+}
+
+TEST(KombaExit, VersionIsTheProjectVersion) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"read", "--version"}}) {
+        KombaResult r = RunKomba(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string("komba ") + KOMBA_PROJECT_VERSION + "\n");
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+}
+
+// Runs komba with its stderr on a pseudo-terminal (stdin from /dev/null, stdout
+// into a file), as someone at a terminal sees it; the terminal's carriage
+// returns before line breaks are taken out.
+KombaResult RunKombaOnTerminal(const std::vector<std::string>& args, int limitMs = 20000) {
+    KombaResult result;
+    TempDir dir;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return result;
+    const std::string slavePath = ptsname(master);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        unsetenv("KOMBA_PORT");
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+        if (in < 0 || out < 0 || err < 0) _exit(126);
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(KOMBA_KOMBA_PATH)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(KOMBA_KOMBA_PATH, argv.data());
+        _exit(127);
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string text;
+    auto drain = [&]() {
+        char buf[512];
+        for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) text.append(buf, n);
+    };
+    int st = 0;
+    while (waitpid(pid, &st, WNOHANG) == 0) {
+        drain();
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(limitMs)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    drain();
+    close(master);
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    for (char c : text) {
+        if (c != '\r') result.err += c;
+    }
+    result.out = test::ReadWholeFile(dir.File("stdout"));
+    return result;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// While komba waits for an ESC, someone at a terminal is told once what for;
+// a script reading stderr from a file or pipe gets only the outcome.
+TEST(KombaExit, WaitingForTheEscIsSaidOnceOnATerminal) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> escsim;
+        std::vector<std::string> komba;  // before the command, after --port
+        bool terminal;
+        int status;
+        const char* waiting;  // the line expected once, or nullptr for none
+        const char* outcome;  // part of stderr after it
+    };
+    const Case cases[] = {
+        {"silent ESC on a terminal",
+         {"--stop-after-polls", "0"},
+         {"--timeout", "3"},
+         true,
+         2,
+         "Waiting for the ESC on {port}: switch it on and check the cable (up to 3 s; Ctrl-C "
+         "stops) ...\n",
+         "No ESC became ready on {port} within 3 s"},
+        {"silent ESC, stderr a file", {"--stop-after-polls", "0"}, {"--timeout", "3"}, false, 2,
+         nullptr, "No ESC became ready on {port} within 3 s"},
+        {"ESC that asks to be connected",
+         {"--start", "waiting"},
+         {"--timeout", "8", "--yes"},
+         true,
+         0,
+         "Waiting for the ESC on {port} to become ready (up to 8 s; Ctrl-C stops) ...\n",
+         "Read OK\n"},
+        {"ready ESC on a terminal", {}, {"--timeout", "3"}, true, 0, nullptr, "Read OK\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EscsimProcess esc(KOMBA_ESCSIM_PATH, c.escsim);
+        ASSERT_TRUE(esc.ok());
+        auto fill = [&](std::string s) {
+            for (size_t at; (at = s.find("{port}")) != std::string::npos;) {
+                s.replace(at, 6, esc.path());
+            }
+            return s;
+        };
+        std::vector<std::string> args{"--port", esc.path()};
+        args.insert(args.end(), c.komba.begin(), c.komba.end());
+        args.push_back("read");
+        KombaResult r = c.terminal ? RunKombaOnTerminal(args) : RunKomba(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const size_t outcome = r.err.find(fill(c.outcome));
+        EXPECT_NE(outcome, std::string::npos) << r.err;
+        if (c.waiting == nullptr) {
+            EXPECT_EQ(r.err.find("Waiting"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(Occurrences(r.err, "Waiting"), 1u) << r.err;
+            EXPECT_LT(r.err.find(fill(c.waiting)), outcome) << r.err;
+        }
+    }
 }
 
 TEST(KombaExit, PortsThatCannotBeUsedEndAtOnce) {

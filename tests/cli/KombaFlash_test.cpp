@@ -135,12 +135,15 @@ TEST(KombaFlash, FailuresSayWhyAndWhereTheEscStands) {
     const std::vector<Case> cases = {
         {"babbling loader", kRaceR, {"--loader-babble", "3"}, "flash", "r-mod1 V30.spg", "",
          {"Fail: Download Failure !", "did not match the record sent", "waits in its loader",
-          "Run the flash again"},
+          "Run the flash again", "To finish the update run: komba flash \"r-mod1 V30.spg\"\n",
+          "The ESC stays in its loader until then and will not drive; the next update finds "
+          "it there.\n"},
          {"Download Success", "Check sum Fail !"}},
         {"empty image", kRaceR, {}, "flash", "r-mod1 V30.spg", " ",
          {"not a valid firmware image", "too short"}, {"Confirm Update?"}},
         {"port gone at the checksum", kRaceR, {"--exit-on", "208:3"}, "flash", "r-mod1 V30.spg",
-         "", {"went away", "unchecked"}, {"Check sum Fail !", "Download Success"}},
+         "", {"went away", "unchecked"},
+         {"Check sum Fail !", "Download Success", "To finish the update run"}},
         {"port gone at the identity", kRaceR, {"--exit-on", "241"}, "flash", "r-mod1 V30.spg",
          "", {"went away", "checksum holds"}, {"Download Success"}},
         {"corrupted card byte", "card = LED\n", {"--card-corrupt-byte", "33"}, "card",
@@ -181,6 +184,68 @@ TEST(KombaFlash, FailuresSayWhyAndWhereTheEscStands) {
             ASSERT_LE(got.size(), image.body.size()) << c.name;
             EXPECT_TRUE(std::equal(got.begin(), got.end(), image.body.begin())) << c.name;
         }
+    }
+}
+
+// The chooser's two ways of closing at once keep their words and are followed
+// by where it looked and for what; a program card's files are listed like an
+// ESC's.
+TEST(KombaFirmware, ListingsSayWhereTheyLooked) {
+    struct Case {
+        const char* name;
+        const char* profile;
+        std::vector<std::string> files;  // generated into the asset folder
+        std::vector<std::string> command;
+        int status;
+        std::string err;  // "{assets}" is the asset folder
+        std::string out;  // part of stdout
+    };
+    const std::string lookedEsc =
+        "Looked in {assets}/ for firmware files (*.spg) for the ESC model \"Solvanta-R\": ";
+    const std::vector<Case> cases = {
+        {"empty folder", kRaceR, {}, {"firmware", "--list"}, 1,
+         "No File Read\n" + lookedEsc + "there are none.\n", ""},
+        {"only other models' files", kRaceR, {"s-drift V31.spg"}, {"firmware", "--list"}, 1,
+         "No Related File\n" + lookedEsc + "none of the files there is for it.\n", ""},
+        {"flash from an empty folder", kRaceR, {}, {"--yes", "flash", "r-mod1 V30.spg"}, 1,
+         "No File Read\n" + lookedEsc + "there are none.\n", ""},
+        {"flash with no file for the model", kRaceR, {"s-drift V31.spg"},
+         {"--yes", "flash", "s-drift V31.spg"}, 1,
+         "No Related File\n" + lookedEsc + "none of the files there is for it.\n", ""},
+        {"card, empty folder", "card = LED\n", {}, {"firmware", "--list"}, 1,
+         "No File Read\nLooked in {assets}/ for program card files (*.pgd) for the LED card: "
+         "there are none.\n",
+         ""},
+        {"card files listed", "card = LED\n", {"LED KOMBA V12.pgd", "r-mod1 V30.spg"},
+         {"firmware", "--list"}, 0, "", "*  1  Vizuz EZE Dareziv Ivav V12               LED KOMBA V12.pgd\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashBench b(c.profile);
+        ASSERT_TRUE(b.sim->ok());
+        for (const std::string& f : c.files) {
+            if (f.find(".pgd") != std::string::npos) {
+                sim::PgdRequest req;
+                req.lines = 8;
+                sim::PgdFile card;
+                std::string error;
+                ASSERT_TRUE(sim::BuildPgd(req, card, error)) << error;
+                WriteWholeFile(b.dir.File("assets/" + f), card.text);
+            } else {
+                b.AddImage(f, 3);
+            }
+        }
+        KombaResult r = b.Run(c.command);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        std::string err = c.err;
+        const std::string assets = b.dir.File("assets");
+        for (size_t at; (at = err.find("{assets}")) != std::string::npos;) {
+            err.replace(at, 8, assets);
+        }
+        EXPECT_NE(r.err.find(err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        // Nothing is written while only listing or refusing.
+        EXPECT_TRUE(ReceivedImage(LogLines(b.dir.File("frames.log"))).empty());
     }
 }
 
@@ -227,8 +292,17 @@ TEST(KombaInspect, ShowsTheImageOrWhyNot) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.out.find("not a valid image"), std::string::npos) << bad.out;
 
-    KombaResult missing = RunKomba({"inspect", dir.File("none.spg")});
-    EXPECT_EQ(missing.status, 2);
+    // A file that cannot be read says why.
+    const std::pair<std::string, std::string> unreadable[] = {
+        {dir.File("none.spg"), "No such file or directory"},
+        {dir.path(), "not a regular file (an image is a .spg file)"},
+        {dir.File("good.spg/x.spg"), "Not a directory"},
+    };
+    for (const auto& [path, why] : unreadable) {
+        KombaResult missing = RunKomba({"inspect", path});
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_EQ(missing.err, "Cannot read " + path + ": " + why + ".\n");
+    }
 }
 
 }  // namespace

@@ -101,6 +101,21 @@ TEST_F(OptionsTest, GoodCommandLines) {
          "CW",
          "backup.json"},
         {{"--help"}, "help", "", 10, false, false, false, false, {}, {}, "", ""},
+        {{"--version"}, "version", "", 10, false, false, false, false, {}, {}, "", ""},
+        // A key may be the panel's label, as the racer reads it there.
+        {{"send", "--set", "Brake Strength=3", "--custom", "boost-timing=55", "--set",
+          "throttle_punch=2"},
+         "send",
+         "",
+         10,
+         false,
+         false,
+         false,
+         false,
+         Pairs{{"Brake Strength", 3}, {"throttle_punch", 2}},
+         Pairs{{"boost-timing", 55}},
+         "",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " ... (" + std::to_string(c.args.size()) + " args)");
@@ -168,6 +183,10 @@ TEST_F(OptionsTest, UsageErrors) {
         {{"send", "--set", "0=1"}, "unknown parameter '0'"},
         {{"send", "--set", "ABS=0"}, "options are numbered from 1"},
         {{"send", "--custom", "Brake=35"}, "unknown parameter 'Brake'"},
+        {{"send", "--set", "Brake=3"}, "did you mean Brake Strength (ABS), Drag Brake"},
+        {{"send", "--custom", "Throtle Punch=3"}, "did you mean Throttle Punch (VTC3)?"},
+        {{"send", "--custom", "throttle punch=3"}, "Throttle Punch has no custom value"},
+        {{"send", "--custom", "brake-strength=101"}, "Brake Strength is one of 0% ... 100%"},
         {{"send", "--custom", "VTC3=5"}, "Throttle Punch has no custom value"},
         {{"send", "--custom", "PAC3=57"}, "Boost Timing is one of 40% ... 100%, got 57"},
         {{"send", "--custom", "PAC3=35"}, "Boost Timing is one of 40% ... 100%"},
