@@ -188,9 +188,9 @@ bool WinWaveOut::reset()
     }
     // The device may mark the last headers done a moment after the reset returns; a
     // header still in its hands cannot be unprepared, and its memory is the caller's.
-    const DWORD until = GetTickCount() + 2000;
+    const ULONGLONG until = GetTickCount64() + 2000;
     for (Pending& p : dropped) {
-        while (!finished(p) && GetTickCount() < until)
+        while (!finished(p) && GetTickCount64() < until)
             Sleep(1);
         handBack(p);
     }
