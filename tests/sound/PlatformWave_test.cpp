@@ -155,6 +155,26 @@ TEST(PlatformWaveOut, ResetHandsBackPendingBuffersAtOnce)
     EXPECT_EQ(device.played(100, 0x80), test::Bytes(100, 1));
 }
 
+TEST(PlatformWaveOut, ResetWhilePlayingHandsBackTheBufferInFlight)
+{
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
+    // A minute of sound, far longer than the test waits: the device is in the middle
+    // of it (or, on a fast device, already through it) when the reset comes.
+    const auto a = test::Bytes(8000 * 60, 1);
+    const auto b = test::Bytes(400, 3);
+    Notices notices;
+    auto out = device.output();
+    ASSERT_TRUE(out->open({1, 8000, 8}, notices.fn()));
+    ASSERT_TRUE(out->write(a.data(), a.size()));
+    ASSERT_TRUE(out->write(b.data(), b.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(out->reset());
+    EXPECT_EQ(notices.order(), (std::vector<const uint8_t*>{a.data(), b.data()}));
+    EXPECT_TRUE(out->close());
+    EXPECT_EQ(notices.order().size(), 2u);  // nothing handed back twice
+}
+
 TEST(PlatformWaveOut, PausedDeviceHoldsItsBuffersUntilResumed)
 {
     CaptureDevice device;
