@@ -104,7 +104,7 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     controller_->SetFirmwareContext(firmware_.get());
 
     auto output = options.soundOutput;
-    if (!output) output = [] { return MakeAlsaWaveOut(); };
+    if (!output) output = [] { return MakePlatformWaveOut(); };
     sounds_ = std::make_unique<SoundPlayers>(output, options.soundFolder);
     drift_ = std::make_unique<DriftSound>(output());
     driftSoundPath_ = options.driftSoundPath;

@@ -6,6 +6,6 @@ function(gtest_discover_tests target)
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
 endfunction()
 
-# Test areas whose every file builds for Windows: no pseudo-terminal, escsim
+# Test areas built for Windows (sound picks its Windows files itself): no pseudo-terminal, escsim
 # program, POSIX helper or Qt. tests/windows picks single files from the others.
-set(KOMBA_WINDOWS_TEST_AREAS settings markup windows)
+set(KOMBA_WINDOWS_TEST_AREAS settings markup sound windows)

@@ -8,7 +8,8 @@ shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all
 # No Mono or Gecko installers, no desktop menu entries: nothing leaves the prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# KOMBA_WINE_DLLOVERRIDES adds a caller's own (tests that need one sound driver).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${KOMBA_WINE_DLLOVERRIDES:+;$KOMBA_WINE_DLLOVERRIDES}"
 unset DISPLAY
 mkdir -p "$prefix"
 (

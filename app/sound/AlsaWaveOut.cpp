@@ -289,4 +289,6 @@ std::unique_ptr<WaveOut> MakeAlsaWaveOut(const std::string& device, const std::s
     return std::make_unique<AlsaWaveOut>(device, configText);
 }
 
+std::unique_ptr<WaveOut> MakePlatformWaveOut() { return MakeAlsaWaveOut(); }
+
 }  // namespace komba

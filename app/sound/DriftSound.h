@@ -12,7 +12,7 @@ namespace komba {
 // The drift profile's background track: an MP3 file played once through a wave output.
 class DriftSound {
 public:
-    explicit DriftSound(std::unique_ptr<WaveOut> output = MakeAlsaWaveOut());
+    explicit DriftSound(std::unique_ptr<WaveOut> output = MakePlatformWaveOut());
     ~DriftSound();
 
     DriftSound(const DriftSound&) = delete;

@@ -16,7 +16,7 @@ public:
     using OutputFactory = std::function<std::unique_ptr<WaveOut>()>;
 
     // Sound files are named relative to `folder` (the current directory when empty).
-    explicit SoundPlayers(OutputFactory makeOutput = [] { return MakeAlsaWaveOut(); },
+    explicit SoundPlayers(OutputFactory makeOutput = [] { return MakePlatformWaveOut(); },
                           std::string folder = std::string());
 
     static constexpr int kPoolSize = 3;

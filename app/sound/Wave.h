@@ -14,7 +14,7 @@ namespace komba {
 // One player of a short uncompressed WAV sound.
 class CWave {
 public:
-    explicit CWave(std::unique_ptr<WaveOut> output = MakeAlsaWaveOut());
+    explicit CWave(std::unique_ptr<WaveOut> output = MakePlatformWaveOut());
     ~CWave();
 
     CWave(const CWave&) = delete;

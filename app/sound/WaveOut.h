@@ -30,9 +30,18 @@ public:
     virtual bool isOpen() const = 0;
 };
 
+// The platform's own output on its default device: ALSA on Linux, waveOut on Windows.
+std::unique_ptr<WaveOut> MakePlatformWaveOut();
+
+#ifdef _WIN32
+// The waveOut output on device number `device`; the default is the wave mapper, the
+// device the user chose in Windows.
+std::unique_ptr<WaveOut> MakeWinWaveOut(unsigned device = 0xFFFFFFFFu);
+#else
 // The ALSA output on `device`. A non-empty `configText` is used as the whole ALSA
 // configuration in place of the system's (tests define their own devices this way).
 std::unique_ptr<WaveOut> MakeAlsaWaveOut(const std::string& device = "default",
                                          const std::string& configText = std::string());
+#endif
 
 }  // namespace komba

@@ -4,12 +4,10 @@
 // sample handed to the device lands raw in a file the test can read back.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,18 +53,5 @@ private:
     std::string dir_;
     std::string output_;
 };
-
-// Polls `done` for up to five seconds.
-template <typename Pred>
-bool WaitFor(Pred done)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 }  // namespace komba::test

@@ -1,6 +1,6 @@
 #include "app/sound/DriftSound.h"
 #include "app/sound/Mp3Decoder.h"
-#include "tests/sound/AlsaTestDevice.h"
+#include "tests/sound/CaptureDevice.h"
 #include "tests/sound/FakeWaveOut.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 namespace komba {
 namespace {
 
-using test::AlsaTestDevice;
+using test::CaptureDevice;
 
 const std::string kDriftPath = std::string(KOMBA_WAV_DIR) + "/aggressive_drifting_sounds.mp3";
 
@@ -58,14 +58,15 @@ TEST(DriftSound, PlaysTheTrackThroughTheDevice)
     SKIP_WITHOUT_DRIFT_FILE();
     DecodedAudio audio;
     ASSERT_TRUE(DecodeMp3(kDriftPath, audio));
-    AlsaTestDevice device;
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
     {
-        DriftSound drift(MakeAlsaWaveOut(AlsaTestDevice::kName, device.config()));
+        DriftSound drift(device.output());
         ASSERT_TRUE(drift.Play(kDriftPath));
         ASSERT_TRUE(test::WaitFor([&] { return drift.IsFinished(); }));
         EXPECT_TRUE(drift.Play(kDriftPath));  // a finished track is left alone
     }
-    EXPECT_EQ(device.captured(), audio.samples);
+    EXPECT_EQ(device.played(audio.samples.size(), 0), audio.samples);
 }
 
 TEST(DriftSound, SwitchingOnAgainResumes)
@@ -85,16 +86,19 @@ TEST(DriftSound, SwitchingOnAgainResumes)
 
 TEST(DriftSound, MissingFileOrDeviceIsSilent)
 {
-    AlsaTestDevice device;
-    DriftSound noFile(MakeAlsaWaveOut(AlsaTestDevice::kName, device.config()));
+    CaptureDevice device;
+    DriftSound noFile(device.output());
     EXPECT_FALSE(noFile.Play(::testing::TempDir() + "/komba_missing.mp3"));
     EXPECT_FALSE(noFile.IsStarted());
 
     if (!HaveDriftFile())
         return;
-    DriftSound noDevice(MakeAlsaWaveOut("komba_no_such_device", device.config()));
-    EXPECT_FALSE(noDevice.Play(kDriftPath));
-    EXPECT_FALSE(noDevice.IsStarted());
+    for (auto& [name, output] : device.missingOutputs()) {
+        SCOPED_TRACE(name);
+        DriftSound noDevice(std::move(output));
+        EXPECT_FALSE(noDevice.Play(kDriftPath));
+        EXPECT_FALSE(noDevice.IsStarted());
+    }
 }
 
 }  // namespace

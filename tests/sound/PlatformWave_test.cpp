@@ -1,6 +1,6 @@
 #include "app/sound/Wave.h"
 #include "app/sound/WavReader.h"
-#include "tests/sound/AlsaTestDevice.h"
+#include "tests/sound/CaptureDevice.h"
 #include "tests/sound/WavBytes.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 namespace komba {
 namespace {
 
-using test::AlsaTestDevice;
+using test::CaptureDevice;
 using test::WaitFor;
 
 std::vector<uint8_t> ReadFile(const std::string& path)
@@ -23,34 +23,37 @@ std::vector<uint8_t> ReadFile(const std::string& path)
                                 std::istreambuf_iterator<char>());
 }
 
-TEST(AlsaWave, ClickSamplesReachTheDevice)
+TEST(PlatformWave, ClickSamplesReachTheDevice)
 {
-    AlsaTestDevice device;
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
     const std::string path = std::string(KOMBA_WAV_DIR) + "/sound32.wav";
     const auto file = ReadFile(path);
     WavContent expected;
     ASSERT_EQ(ReadWav(file.data(), file.size(), expected), WavStatus::Ok);
     ASSERT_FALSE(expected.samples.empty());
     {
-        CWave click(MakeAlsaWaveOut(AlsaTestDevice::kName, device.config()));
+        CWave click(device.output());
         ASSERT_TRUE(click.Load(path));
         ASSERT_TRUE(click.Play());
         ASSERT_TRUE(WaitFor([&] { return click.IsDone(); }));
         EXPECT_TRUE(click.IsPlaying());
         click.Close();
     }
-    EXPECT_EQ(device.captured(), expected.samples);
+    EXPECT_EQ(device.played(expected.samples.size(), test::SilenceOf(expected.format.bitsPerSample)),
+              expected.samples);
 }
 
-TEST(AlsaWave, TwoDataChunksPlayOneAfterTheOther)
+TEST(PlatformWave, TwoDataChunksPlayOneAfterTheOther)
 {
-    AlsaTestDevice device;
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
     test::WavLayout layout;
     layout.chunks = {{"data", test::Bytes(400, 3)}, {"LIST", test::Bytes(10, 0)},
                    {"data", test::Bytes(200, 77)}};
     const auto file = test::MakeWav(layout);
     {
-        CWave wave(MakeAlsaWaveOut(AlsaTestDevice::kName, device.config()));
+        CWave wave(device.output());
         ASSERT_TRUE(wave.LoadBytes(file.data(), file.size()));
         ASSERT_TRUE(wave.Play());
         ASSERT_TRUE(WaitFor([&] { return wave.IsDone(); }));
@@ -58,26 +61,27 @@ TEST(AlsaWave, TwoDataChunksPlayOneAfterTheOther)
     auto expected = test::Bytes(400, 3);
     const auto second = test::Bytes(200, 77);
     expected.insert(expected.end(), second.begin(), second.end());
-    EXPECT_EQ(device.captured(), expected);
+    EXPECT_EQ(device.played(expected.size(), 0), expected);
 }
 
-TEST(AlsaWave, NoDeviceMeansLoadFailsSilently)
+TEST(PlatformWave, NoDeviceMeansLoadFailsSilently)
 {
     const std::string path = std::string(KOMBA_WAV_DIR) + "/sound13.wav";
-    AlsaTestDevice device;
-    for (const std::string& config : {std::string(), device.config()}) {
-        SCOPED_TRACE(config.empty() ? "system configuration" : "test configuration");
-        CWave wave(MakeAlsaWaveOut("komba_no_such_device", config));
+    CaptureDevice device;
+    for (auto& [name, output] : device.missingOutputs()) {
+        SCOPED_TRACE(name);
+        CWave wave(std::move(output));
         EXPECT_FALSE(wave.Load(path));
         EXPECT_TRUE(wave.Play());
         EXPECT_FALSE(wave.IsPlaying());
     }
 }
 
-TEST(AlsaWaveOut, RefusesFormatsItCannotPlay)
+TEST(PlatformWaveOut, RefusesFormatsItCannotPlay)
 {
-    AlsaTestDevice device;
-    auto out = MakeAlsaWaveOut(AlsaTestDevice::kName, device.config());
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
+    auto out = device.output();
     const PcmFormat refused[] = {{1, 8000, 12}, {0, 8000, 16}, {1, 0, 16}};
     for (const PcmFormat& f : refused) {
         EXPECT_FALSE(out->open(f, [](const uint8_t*) {}));
@@ -109,14 +113,15 @@ private:
     std::vector<const uint8_t*> order_;
 };
 
-TEST(AlsaWaveOut, BuffersPlayInOrderAndComeBack)
+TEST(PlatformWaveOut, BuffersPlayInOrderAndComeBack)
 {
-    AlsaTestDevice device;
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
     const auto a = test::Bytes(4000, 1);
     const auto b = test::Bytes(1001, 9);  // odd: the trailing half frame is not played
     Notices notices;
     {
-        auto out = MakeAlsaWaveOut(AlsaTestDevice::kName, device.config());
+        auto out = device.output();
         ASSERT_TRUE(out->open({1, 8000, 16}, notices.fn()));
         ASSERT_TRUE(out->write(a.data(), a.size()));
         ASSERT_TRUE(out->write(b.data(), b.size()));
@@ -125,16 +130,17 @@ TEST(AlsaWaveOut, BuffersPlayInOrderAndComeBack)
     }
     auto expected = a;
     expected.insert(expected.end(), b.begin(), b.end() - 1);
-    EXPECT_EQ(device.captured(), expected);
+    EXPECT_EQ(device.played(expected.size(), 0), expected);
 }
 
-TEST(AlsaWaveOut, ResetHandsBackPendingBuffersAtOnce)
+TEST(PlatformWaveOut, ResetHandsBackPendingBuffersAtOnce)
 {
-    AlsaTestDevice device;
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
     const auto a = test::Bytes(800, 1);
     Notices notices;
     {
-        auto out = MakeAlsaWaveOut(AlsaTestDevice::kName, device.config());
+        auto out = device.output();
         ASSERT_TRUE(out->open({1, 8000, 8}, notices.fn()));
         ASSERT_TRUE(out->pause());
         ASSERT_TRUE(out->write(a.data(), a.size()));
@@ -146,16 +152,37 @@ TEST(AlsaWaveOut, ResetHandsBackPendingBuffersAtOnce)
         ASSERT_TRUE(out->write(a.data(), 100));
         ASSERT_TRUE(WaitFor([&] { return notices.order().size() == 3; }));
     }
-    EXPECT_EQ(device.captured(), test::Bytes(100, 1));
+    EXPECT_EQ(device.played(100, 0x80), test::Bytes(100, 1));
 }
 
-TEST(AlsaWaveOut, PausedDeviceHoldsItsBuffersUntilResumed)
+TEST(PlatformWaveOut, ResetWhilePlayingHandsBackTheBufferInFlight)
 {
-    AlsaTestDevice device;
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
+    // A minute of sound, far longer than the test waits: the device is in the middle
+    // of it (or, on a fast device, already through it) when the reset comes.
+    const auto a = test::Bytes(8000 * 60, 1);
+    const auto b = test::Bytes(400, 3);
+    Notices notices;
+    auto out = device.output();
+    ASSERT_TRUE(out->open({1, 8000, 8}, notices.fn()));
+    ASSERT_TRUE(out->write(a.data(), a.size()));
+    ASSERT_TRUE(out->write(b.data(), b.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(out->reset());
+    EXPECT_EQ(notices.order(), (std::vector<const uint8_t*>{a.data(), b.data()}));
+    EXPECT_TRUE(out->close());
+    EXPECT_EQ(notices.order().size(), 2u);  // nothing handed back twice
+}
+
+TEST(PlatformWaveOut, PausedDeviceHoldsItsBuffersUntilResumed)
+{
+    CaptureDevice device;
+    SKIP_WITHOUT_CAPTURE(device);
     const auto a = test::Bytes(600, 5);
     Notices notices;
     {
-        auto out = MakeAlsaWaveOut(AlsaTestDevice::kName, device.config());
+        auto out = device.output();
         ASSERT_TRUE(out->open({1, 8000, 8}, notices.fn()));
         ASSERT_TRUE(out->pause());
         ASSERT_TRUE(out->write(a.data(), a.size()));
@@ -164,7 +191,7 @@ TEST(AlsaWaveOut, PausedDeviceHoldsItsBuffersUntilResumed)
         ASSERT_TRUE(out->resume());
         ASSERT_TRUE(WaitFor([&] { return notices.order().size() == 1; }));
     }
-    EXPECT_EQ(device.captured(), a);
+    EXPECT_EQ(device.played(a.size(), 0x80), a);
 }
 
 }  // namespace
