@@ -73,7 +73,8 @@ ApplyReport ApplySetup(const Setup& setup, EscSettings& s) {
             continue;
         }
         s.edited[n] = option;
-        s.dialPosition[n] = OptionToDial(option, count);
+        // Cleared: the dial then follows the value, as after a defaults load.
+        s.dialPosition[n] = 0;
         s.changed[n] = true;
         const ParameterInfo* info = FindParameter(n);
         if (info->customOffset >= 0) {

@@ -90,6 +90,7 @@ TEST(ApplySetup, TakesItemsWhoseCountsMatchAsUnsentChanges) {
         komba::Setup escSide = SampleSetup("esc");
         escSide.rotation = 0;
         EscSettings s = RecordOf(escSide);
+        s.dialPosition.fill(3);  // a dial moved before
         c.esc(s);
         const EscSettings before = s;
         const std::vector<int>& skipped = c.skipped;
@@ -103,11 +104,12 @@ TEST(ApplySetup, TakesItemsWhoseCountsMatchAsUnsentChanges) {
                 std::find(skipped.begin(), skipped.end(), n) != skipped.end();
             if (wasSkipped) {
                 EXPECT_EQ(before.edited[n], s.edited[n]) << n;
+                EXPECT_EQ(3, s.dialPosition[n]) << n;
                 EXPECT_FALSE(s.changed[n]) << n;
             } else {
                 EXPECT_EQ(from.options[n], s.edited[n]) << n;
                 EXPECT_TRUE(s.changed[n]) << n;
-                EXPECT_EQ(OptionToDial(from.options[n], s.optionCount[n]), s.dialPosition[n]);
+                EXPECT_EQ(0, s.dialPosition[n]) << "the dial follows the value";
             }
             EXPECT_EQ(before.current[n], s.current[n]) << "the ESC's values stay";
         }
