@@ -3,15 +3,19 @@
 // write, and the state file shows the write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
+#include "firmware/flows/FirmwareUpdate.h"
 #include "link/ConnectionMonitor.h"
 #include "link/EscPort.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/RestoreAfterFlash.h"
 #include "setups/StoreSnapshotKeeper.h"
 #include "sim/ProfileText.h"
+#include "sim/TestFirmware.h"
 #include "tests/support/EscsimProcess.h"
 #include "tests/support/RecordingHost.h"
 
@@ -19,9 +23,10 @@ namespace komba::test {
 namespace {
 
 struct PtyEsc {
-    PtyEsc() : port(clock), link(port, host, nullptr, clock) {
-        sim = std::make_unique<EscsimProcess>(
-            KOMBA_ESCSIM_PATH, std::vector<std::string>{"--state", dir.File("state")});
+    explicit PtyEsc(std::vector<std::string> args = {}, int clockPercent = 100)
+        : clock(clockPercent), port(clock), link(port, host, nullptr, clock) {
+        args.insert(args.end(), {"--state", dir.File("state")});
+        sim = std::make_unique<EscsimProcess>(KOMBA_ESCSIM_PATH, args);
         link.port.path = sim->path();
         link.StartMonitor();
         for (int i = 0; i < 1 && host.timerRunning; ++i) OnMonitorTick(link);
@@ -38,7 +43,7 @@ struct PtyEsc {
 
     TempDir dir;
     TempDir store;
-    ScaledClock clock{100};
+    ScaledClock clock;
     CEscPort port;
     RecordingHost host;
     EscLink link;
@@ -88,6 +93,51 @@ TEST(PtySnapshots, KeepWhatEscsimHeldBeforeASendAndADefaultsLoad) {
         if (b == 8) continue;  // never written
         EXPECT_EQ(last.defaults[b], last.settings[b]) << "dump byte " << b;
     }
+}
+
+TEST(PtySnapshots, AFlashIsFollowedByTheSettingsFromBeforeIt) {
+    // The new firmware offers running mode (dump byte 3) with one option fewer.
+    TempDir profile;
+    std::ofstream(profile.File("r.esc")) << "version = \"Solvanta-R\"\n";
+    PtyEsc t({"--profile", profile.File("r.esc"), "--flashed-count", "3:3"}, 10);
+    ASSERT_TRUE(t.sim->ok());
+    ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
+    const sim::EscProfile original = t.State();
+    ASSERT_EQ(4, original.counts[3]);
+
+    TempDir assets;
+    sim::SpgRequest request;
+    request.blocks = 3;
+    sim::SpgFile image;
+    std::string error;
+    ASSERT_TRUE(sim::BuildSpg(request, image, error)) << error;
+    std::ofstream(assets.File("r-mod1 V30.spg"), std::ios::binary) << image.text;
+    FirmwareChooser chooser;
+    EscTypeChooser escType;
+    FirmwareContext context(t.link, chooser, escType, assets.path() + "/");
+    t.host.defaultAnswer = true;  // "Confirm Update?"
+    StoreSnapshotKeeper keeper(t.store.path());
+    t.link.keeper = &keeper;
+    UpdateFirmware(context);
+    ASSERT_NE(t.host.messages.end(),
+              std::find(t.host.messages.begin(), t.host.messages.end(), "OK: Download Success"));
+    ASSERT_TRUE(keeper.LastFlashSnapshot().has_value());
+    EXPECT_EQ(OptionsOf(original), keeper.LastFlashSnapshot()->options);
+
+    ApplyReport report;
+    ASSERT_EQ(FlowOutcome::Done,
+              RestoreAfterFlash(t.link, *keeper.LastFlashSnapshot(), report).outcome);
+    EXPECT_EQ(std::vector<int>{1}, report.skipped);
+    const sim::EscProfile now = t.State();
+    EXPECT_EQ(3, now.counts[3]);
+    for (int n = 1; n <= kParameterCount; ++n) {
+        const size_t b = static_cast<size_t>(FindParameter(n)->dumpByte);
+        EXPECT_EQ(n == 1 ? now.defaults[b] : original.settings[b], now.settings[b]) << n;
+    }
+    EXPECT_EQ(original.custom, now.custom);
+    const std::vector<komba::Setup> kept = SetupStore(t.store.path()).List();
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ(0u, kept[0].name.find("before firmware update "));
 }
 
 }  // namespace
