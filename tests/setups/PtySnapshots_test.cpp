@@ -99,7 +99,7 @@ TEST(PtySnapshots, AFlashIsFollowedByTheSettingsFromBeforeIt) {
     // The new firmware offers running mode (dump byte 3) with one option fewer.
     TempDir profile;
     std::ofstream(profile.File("r.esc")) << "version = \"Solvanta-R\"\n";
-    PtyEsc t({"--profile", profile.File("r.esc"), "--flashed-count", "3:3"}, 10);
+    PtyEsc t({"--profile", profile.File("r.esc"), "--flashed-count", "3:3"});
     ASSERT_TRUE(t.sim->ok());
     ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     const sim::EscProfile original = t.State();
@@ -120,7 +120,8 @@ TEST(PtySnapshots, AFlashIsFollowedByTheSettingsFromBeforeIt) {
     t.link.keeper = &keeper;
     UpdateFirmware(context);
     ASSERT_NE(t.host.messages.end(),
-              std::find(t.host.messages.begin(), t.host.messages.end(), "OK: Download Success"));
+              std::find(t.host.messages.begin(), t.host.messages.end(), "OK: Download Success"))
+        << (t.host.messages.empty() ? "no message" : t.host.messages.back());
     ASSERT_TRUE(keeper.LastFlashSnapshot().has_value());
     EXPECT_EQ(OptionsOf(original), keeper.LastFlashSnapshot()->options);
 
