@@ -42,6 +42,7 @@ void EscSettings::DecodeSettings(const uint8_t* reply216) {
     }
     const uint8_t rotationCode = reply216[kRotationDumpByte];
     rotation = rotationCode <= 1 ? rotationCode : 4;
+    heldRotation = rotation;
     rotationText = RotationText(rotation);
     const uint8_t extra = reply216[kExtra8DumpByte];
     extra8 = extra <= 8 ? extra + 1 : 0;
@@ -65,10 +66,12 @@ void EscSettings::DecodeOptionCounts(const uint8_t* reply211) {
 
 void EscSettings::DecodeCustom(const uint8_t* reply245) {
     custom.fill(0);
-    if (reply245[1] == 0) return;  // the ESC has no custom values
-    custom[0] = reply245[2];
-    custom[2] = reply245[3];
-    std::copy(reply245 + 4, reply245 + 14, custom.begin() + 4);
+    if (reply245[1] != 0) {  // else the ESC has no custom values
+        custom[0] = reply245[2];
+        custom[2] = reply245[3];
+        std::copy(reply245 + 4, reply245 + 14, custom.begin() + 4);
+    }
+    heldCustom = custom;
 }
 
 void EscSettings::DecodeCustomDefaults(const uint8_t* reply212) {
@@ -144,6 +147,7 @@ void EscSettings::AdoptDefaults() {
     rotation = rotationDefault;
     rotationText = RotationText(rotation);
     unsaved = true;
+    defaultsAdopted = true;
 }
 
 void EscSettings::ToggleRotation() {
@@ -189,6 +193,7 @@ void EscSettings::ClearEditMarks() {
     changed.fill(false);
     dialPosition.fill(0);
     unsaved = false;
+    defaultsAdopted = false;
 }
 
 bool EscSettings::HasUnsentChanges() const {

@@ -53,8 +53,15 @@ public:
     ParamArray dialPosition{};
     ParamFlags changed{};
     bool unsaved = false;
+    // The defaults were taken as unsent changes: the next send is a defaults load.
+    bool defaultsAdopted = false;
 
     int rotation = 0;  // 0 CW, 1 CCW, 4 unrecognised
+    // The rotation and custom values the ESC itself holds: `rotation` and `custom`
+    // are edited in place, so these keep what was last read from the ESC or
+    // confirmed written to it (a snapshot before a write takes them).
+    int heldRotation = 0;
+    std::array<uint8_t, 14> heldCustom{};
     std::string rotationText;
     int rotationDefault = 0;
     int rotationOptionCount = 0;

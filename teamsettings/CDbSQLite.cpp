@@ -23,6 +23,12 @@ bool CDbSQLite::Open(const std::string& path) {
     return sqlite3_open(path.c_str(), &connection_) == SQLITE_OK;
 }
 
+bool CDbSQLite::OpenReadOnly(const std::string& path) {
+    path_ = path;
+    Close();
+    return sqlite3_open_v2(path.c_str(), &connection_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+}
+
 bool CDbSQLite::DirectStatement(const std::string& sql) {
     auto statement = Statement(sql);
     const bool done = statement->Execute();

@@ -21,6 +21,9 @@ public:
 
     // Closes any connection held, then opens (or creates) the file at path.
     bool Open(const std::string& path);
+    // Opens an existing file for reading only: nothing is created, neither the
+    // file nor a journal beside it, so a file can be examined without a change.
+    bool OpenReadOnly(const std::string& path);
     // Prepares and executes one statement; the result of Execute. Its
     // statement's result is kept in LastStep.
     bool DirectStatement(const std::string& sql);
