@@ -16,6 +16,7 @@
 #include "cli/FirmwareCommands.h"
 #include "cli/Json.h"
 #include "cli/SettingsReport.h"
+#include "cli/SetupCommands.h"
 #include "cli/UpdateCommand.h"
 #include "link/ConnectionMonitor.h"
 #include "link/EscPort.h"
@@ -256,6 +257,14 @@ bool ReadFile(const std::string& path, std::string& text, std::string& why) {
 
 }  // namespace
 
+bool ReadSettingsFile(const std::string& path, std::string& text, std::string& why) {
+    return ReadFile(path, text, why);
+}
+
+int ReportFlowFailure(const FlowResult& result, std::FILE* err) {
+    return FlowFailure(result, err);
+}
+
 int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, std::FILE* err) {
     if (o.command == "help") {
         std::fputs(kUsage, out);
@@ -265,6 +274,19 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     if (o.command == "inspect") return Inspect(o.target, out, err);
     if (o.command == "check-update") {
         return RunUpdateCommand(o, AssetFolder(o, executablePath), err);
+    }
+
+    const bool library = o.command == "setups" || o.command == "team";
+    if (library && !LibraryCommandNeedsEsc(o)) {
+        return RunLibraryCommand(o, AssetFolder(o, executablePath), out, err);
+    }
+    if (library) {
+        const int status = PrepareLibraryCommandOnEsc(o, AssetFolder(o, executablePath), err);
+        if (status >= 0) return status;
+    }
+    if (o.command == "send") {
+        const int status = CheckStoreBeforeWrite(o, err);
+        if (status >= 0) return status;
     }
 
     // Check a backup before touching the ESC.
@@ -288,6 +310,9 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     const bool portGiven = !o.port.empty();
     if (!portGiven) finder = MakeFinder();
     EscLink link(port, host, finder.get());
+    // Whatever may write to the ESC keeps its settings first.
+    CliSnapshotKeeper keeper(o.dataFolder, out);
+    link.keeper = &keeper;
     link.internalMode = FileExists(AssetFolder(o, executablePath) + "data.data");
     if (portGiven) link.port.path = o.port;
 
@@ -296,8 +321,11 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     const bool firmwareCommand =
         o.command == "firmware" || o.command == "flash" || o.command == "card";
     if (firmwareCommand) {
-        return RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
-                                  c == Connection::Card, c == Connection::Declined, out, err);
+        const int status =
+            RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
+                               c == Connection::Card, c == Connection::Declined, out, err);
+        if (status != kExitOk || !o.restore) return status;
+        return RestoreAfterFlashCommand(link, keeper, out, err);
     }
     if (c == Connection::Locked) {
         std::fprintf(err, "The ESC on %s was identified but is not open for programming (a "
@@ -338,6 +366,8 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
         if (o.command == "send") std::fprintf(err, "Nothing was written to the ESC.\n");
         return status;
     }
+
+    if (library) return RunLibraryCommandOnEsc(o, link, AssetFolder(o, executablePath), out, err);
 
     if (o.command == "read") {
         if (o.json) {
