@@ -250,6 +250,7 @@ void EscSimulator::Restart() {
     }
     profile_.checksum1[0] = sum[0];
     profile_.checksum1[1] = sum[1];
+    for (const auto& [byte, count] : faults_.flashedCounts) profile_.counts[byte] = count;
     profile_.state = faults_.restartWaiting ? EscState::Waiting : EscState::Ready;
     ackReadies_ = faults_.restartWaiting;
     // The host verifies without confirming again: the new firmware comes up

@@ -238,6 +238,54 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
     }
 }
 
+// The flash puts the factory defaults on the ESC; --restore brings back what it
+// held before, except where the new firmware offers another number of options.
+TEST(KombaSetups, FlashRestoreBringsBackThePreFlashSettings) {
+    // The new firmware offers Turbo Slope (dump byte 16) with eight options, not seven.
+    const int changed = 10;
+    ASSERT_EQ(FindParameter(changed)->dumpByte, 16);
+    Bench b(kBenchProfile, {"--flashed-count", "16:8"});
+    ASSERT_TRUE(b.sim->ok());
+    b.AddImage(6);
+    const sim::EscProfile original = b.Held();
+    const sim::EscProfile factory = sim::DefaultProfile();
+
+    const KombaResult r = b.Run({"--yes", "flash", kImage, "--restore"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("Download Success"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Kept the settings on the ESC as 'before firmware update "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Restored from 'before firmware update "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Left at the new firmware's defaults (its number of options differs): "
+                         "Turbo Slope.\n"),
+              std::string::npos)
+        << r.out;
+
+    const sim::EscProfile held = b.Held();
+    EXPECT_NE(held.checksum1[0] << 8 | held.checksum1[1],
+              original.checksum1[0] << 8 | original.checksum1[1])
+        << "flashed";
+    EXPECT_EQ(held.counts[16], 8);
+    for (int n = 1; n <= 14; ++n) {
+        const size_t byte = static_cast<size_t>(FindParameter(n)->dumpByte);
+        const int expected = n == changed ? DefaultOption(n, factory.defaults[byte])
+                                          : HeldOption(original, n);
+        EXPECT_EQ(HeldOption(held, n), expected) << n;
+    }
+    EXPECT_EQ(held.settings[kRotationDumpByte], original.settings[kRotationDumpByte]);
+    // Brake strength's custom value (the profile's 75 %) came back with it.
+    const size_t brake = static_cast<size_t>(FindParameter(5)->customOffset);
+    EXPECT_EQ(held.custom[brake + 1], original.custom[brake + 1]);
+    EXPECT_EQ(held.custom[brake + 1], 75);
+
+    const KombaResult list = b.Run({"setups", "list", "--json"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::vector<std::string> names = SetupNames(list.out);
+    EXPECT_EQ(names.size(), 1u) << list.out << "the restore's own send keeps nothing";
+    EXPECT_TRUE(AnyStartsWith(names, "before firmware update ")) << list.out;
+}
+
 // A store komba cannot use is named with its problem and the way out, every
 // write to the ESC is refused, and the file stays byte for byte as it was.
 TEST(KombaSetups, DamagedStoreRefusesTheWriteAndIsLeftAlone) {
