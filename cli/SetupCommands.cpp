@@ -172,9 +172,9 @@ int ShowSetup(const Setup& s, bool json, std::FILE* out) {
     }
     std::fprintf(out,
                  "Setup:        %s (id %lld, %s)\n"
-                 "Kept:         %s\n",
+                 "%s       %s\n",
                  Printable(s.name).c_str(), static_cast<long long>(s.id), KindText(s.kind),
-                 s.when.c_str());
+                 s.kind == SetupKind::Saved ? "Saved:" : "Kept: ", s.when.c_str());
     if (!s.note.empty()) std::fprintf(out, "Note:         %s\n", Printable(s.note).c_str());
     std::fprintf(out,
                  "Version:      %s\n"
@@ -393,8 +393,20 @@ int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* out, std::FIL
     return kExitFailed;
 }
 
-int ExportSetup(const Setup& s, const std::string& file, bool force, std::FILE* out,
-                std::FILE* err) {
+// True when both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+int ExportSetup(const Setup& s, const std::string& file, bool force, const std::string& storePath,
+                std::FILE* out, std::FILE* err) {
+    // Not even --force writes a setup over the store that holds it and all the others.
+    if (SameFile(file, storePath)) {
+        std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
+        return kExitFailed;
+    }
     if (!force && PathExists(file)) {
         std::fprintf(err, "%s exists; --force overwrites it. Nothing was written.\n",
                      file.c_str());
@@ -416,15 +428,19 @@ const char* DriverName(int driver) {
     return driver >= 0 && driver < static_cast<int>(names.size()) ? names[driver] : "?";
 }
 
-bool ReadTeam(const std::string& assetFolder, std::vector<TeamSetup>& out, std::FILE* err) {
+// False with the problem printed; `present` tells whether there is a database.
+bool ReadTeam(const std::string& assetFolder, std::vector<TeamSetup>& out, std::FILE* err,
+              bool* present = nullptr) {
     CDbSQLite db;
     std::string problem;
     const std::string path = assetFolder + kTeamDatabaseName;
+    if (present != nullptr) *present = true;
     switch (ReadTeamSetups(db, path, -1, out, problem)) {
         case TeamListOutcome::Done:
             return true;
         case TeamListOutcome::NoDatabase:
             out.clear();
+            if (present != nullptr) *present = false;
             return true;
         case TeamListOutcome::OpenFailed:
             break;
@@ -459,11 +475,19 @@ JsonValue TeamSummaryJson(const TeamSetup& t) {
 
 int ListTeam(const std::string& assetFolder, bool json, std::FILE* out, std::FILE* err) {
     std::vector<TeamSetup> all;
-    if (!ReadTeam(assetFolder, all, err)) return kExitFailed;
+    bool present = true;
+    if (!ReadTeam(assetFolder, all, err, &present)) return kExitFailed;
     if (json) {
         JsonValue a = JsonValue::Array();
         for (const TeamSetup& t : all) a.Add(TeamSummaryJson(t));
         std::fputs(a.Write().c_str(), out);
+        return kExitOk;
+    }
+    if (!present) {
+        std::fprintf(out,
+                     "There is no team database %s%s (--assets DIR names the asset folder), so "
+                     "no team settings.\n",
+                     assetFolder.c_str(), kTeamDatabaseName);
         return kExitOk;
     }
     if (all.empty()) {
@@ -558,7 +582,7 @@ int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::F
         if (p == nullptr) continue;
         skipped += (skipped.empty() ? "" : ", ") + std::string(p->label);
     }
-    std::fprintf(out, "Took %zu item%s%s.\n", report.applied.size(),
+    std::fprintf(out, "Taking the values of %zu item%s%s.\n", report.applied.size(),
                  report.applied.size() == 1 ? "" : "s",
                  report.rotationApplied ? " and the motor rotation" : "");
     if (!skipped.empty()) {
@@ -641,7 +665,7 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
     std::optional<Setup> first = FindSetup(store, o.operands[0], err);
     if (!first) return trouble;
     if (o.action == "show") return ShowSetup(*first, o.json, out);
-    if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, out, err);
+    if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), out, err);
     if (o.action == "diff") {
         std::optional<Setup> second = FindSetup(store, o.operands[1], err);
         if (!second) return trouble;
@@ -732,12 +756,7 @@ int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std
     }
     ApplyReport report;
     const FlowResult result = RestoreAfterFlash(link, *before, report);
-    std::string restored, left;
-    for (int n : report.applied) {
-        if (const ParameterInfo* p = FindParameter(n)) {
-            restored += (restored.empty() ? "" : ", ") + std::string(p->label);
-        }
-    }
+    std::string left;
     for (int n : report.skipped) {
         if (const ParameterInfo* p = FindParameter(n)) {
             left += (left.empty() ? "" : ", ") + std::string(p->label);
@@ -752,9 +771,10 @@ int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std
                      static_cast<long long>(before->id));
         return status == kExitOk ? kExitFailed : status;
     }
-    std::fprintf(out, "Restored from '%s': %s%s.\n", Printable(before->name).c_str(),
-                 restored.empty() ? "nothing" : restored.c_str(),
-                 report.rotationApplied ? ", Motor Rotation" : "");
+    std::fprintf(out, "Restored %zu item%s%s from '%s'.\n", report.applied.size(),
+                 report.applied.size() == 1 ? "" : "s",
+                 report.rotationApplied ? " and the motor rotation" : "",
+                 Printable(before->name).c_str());
     if (!left.empty()) {
         std::fprintf(out,
                      "Left at the new firmware's defaults (its number of options differs): "

@@ -149,6 +149,8 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
     };
     const std::vector<Case> cases = {
         {{"setups", "list"}, 0, "No setups in", "", noWrite},
+        {{"team", "list", "--assets", b.dir.File("none")}, 0, "There is no team database", "",
+         nullptr},
         {{"setups", "save", "base"}, 0, "Saved the ESC's settings as 'base' (setup 1)", "",
          noWrite},
         {{"setups", "save", "base"}, 1, "", "A setup named 'base' exists already; --force", noWrite},
@@ -174,7 +176,8 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
          nullptr},
         {{"setups", "diff", "base", "nothing"}, 2, "", "There is no setup 'nothing'", nullptr},
         {{"setups", "show", "changed", "--json"}, 0, "\"rotationText\": \"CW\"", "", nullptr},
-        {{"setups", "apply", "base"}, 0, "Took ", "Send OK", heldAsFactory},
+        {{"setups", "apply", "base"}, 0, "Taking the values of 14 items and the motor rotation.",
+         "Send OK", heldAsFactory},
         {{"setups", "diff", "base"}, 0, "'base' and 'the ESC' hold the same settings.", "",
          nullptr},
         {{"setups", "apply", "nothing"}, 1, "", "There is no setup 'nothing'", nullptr},
@@ -182,6 +185,8 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         {{"setups", "export", "changed", exported}, 1, "", "exists; --force overwrites it",
          nullptr},
         {{"setups", "export", "changed", exported, "--force"}, 0, "Wrote 'changed'", "", nullptr},
+        {{"setups", "export", "changed", b.store(), "--force"}, 1, "",
+         "is the setups store itself", nullptr},
         {{"setups", "import", exported}, 1, "", "A setup named 'changed' exists already", nullptr},
         {{"setups", "import", exported, "--name", "imported"}, 0, "Imported ", "", nullptr},
         {{"setups", "diff", "changed", "imported"}, 0, "hold the same settings", "", nullptr},
@@ -198,7 +203,7 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         {{"team", "show", "12"}, 0, "Team setting: 12", "", nullptr},
         {{"team", "show", "99"}, 1, "", "There is no team setting with code 99", nullptr},
         {{"team", "apply", "99"}, 1, "", "There is no team setting with code 99", nullptr},
-        {{"team", "apply", "12"}, 0, "Team setting 12", "Send OK",
+        {{"team", "apply", "12"}, 0, "Taking the values of 10 items.", "Send OK",
          [&beforeTeam](Bench& bench, const KombaResult&) {
              // The panel's items 1 to 10 take the team setting's values (the
              // item columns are in another order); 11 to 14 stay as they were.
@@ -236,6 +241,11 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         }
         if (c.check) c.check(b, r);
     }
+
+    // The store's folder may also come from the environment.
+    const KombaResult fromEnv = RunKomba({"setups", "list"}, {{"KOMBA_DATA", b.data()}});
+    EXPECT_EQ(fromEnv.status, 0) << fromEnv.err;
+    EXPECT_NE(fromEnv.out.find("  base  "), std::string::npos) << fromEnv.out;
 }
 
 // The flash puts the factory defaults on the ESC; --restore brings back what it
@@ -256,7 +266,9 @@ TEST(KombaSetups, FlashRestoreBringsBackThePreFlashSettings) {
     EXPECT_NE(r.out.find("Kept the settings on the ESC as 'before firmware update "),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Restored from 'before firmware update "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Restored 13 items and the motor rotation from 'before firmware update "),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Left at the new firmware's defaults (its number of options differs): "
                          "Turbo Slope.\n"),
               std::string::npos)
