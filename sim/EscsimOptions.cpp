@@ -41,15 +41,13 @@ std::string EscsimUsage() {
            "              [--unreflected CODE[:N]]... [--stop-after-polls N]\n"
            "              [--exit-on CODE[:N]]... [--card LED|LCD] [--start ready|waiting|busy]\n"
            "              [--loader-no-ack N]... [--loader-silent-from N] [--loader-pid ID]\n"
-           "              [--wrong-checksum] [--restart-waiting] [--card-silent]\n"
+           "              [--wrong-checksum] [--restart-waiting] [--flashed-count BYTE:N]...\n"
+           "              [--card-silent]\n"
            "              [--loader-babble SEED] [--card-corrupt-byte N] [--card-quiet-data]\n"
            "              [--chaos SEED[:PERCENT]] [--received FILE]\n"
-           "              [--flashed-count BYTE:N]...\n"
            "loader records are numbered from 1 (long and short alike) over the whole run\n"
            "--chaos damages PERCENT (default 5) of the exchanges on the wire, chosen from SEED;\n"
-           "the ESC itself stays truthful, so --state and --received show what it holds\n"
-           "--flashed-count: after a flash, the counts dump reports N at BYTE (1..16), as a\n"
-           "new firmware with another number of options there would\n";
+           "the ESC itself stays truthful, so --state and --received show what it holds\n";
 }
 
 bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out,
@@ -114,6 +112,11 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--unreflected") {
             ok = ParseCodeAndCount(value, code, count, hasCount);
             if (ok) o.faults.unreflected[code] = hasCount ? count : -1;
+        } else if (name == "--flashed-count") {
+            // The option count the new firmware gives dump byte BYTE after a flash.
+            ok = ParseCodeAndCount(value, code, count, hasCount) && hasCount && code >= 1 &&
+                 code <= 16 && count >= 0 && count <= 255;
+            if (ok) o.faults.flashedCounts[code] = static_cast<uint8_t>(count);
         } else if (name == "--stop-after-polls") {
             ok = ParseCountText(value, o.faults.stopAfterPolls);
         } else if (name == "--exit-on") {
@@ -132,10 +135,6 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
             if (ok) o.faults.loaderBabble = static_cast<uint32_t>(count);
         } else if (name == "--card-corrupt-byte") {
             ok = ParseCountText(value, o.faults.cardCorruptByte) && o.faults.cardCorruptByte >= 1;
-        } else if (name == "--flashed-count") {
-            ok = ParseCodeAndCount(value, code, count, hasCount) && hasCount && code >= 1 &&
-                 code <= 16 && count >= 0 && count <= 255;
-            if (ok) o.faults.flashedCounts[code] = static_cast<uint8_t>(count);
         } else if (name == "--chaos") {
             ok = ParseChaosSettings(value, o.chaos);
         } else if (name == "--received") {
