@@ -311,7 +311,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     if (!portGiven) finder = MakeFinder();
     EscLink link(port, host, finder.get());
     // Whatever may write to the ESC keeps its settings first.
-    CliSnapshotKeeper keeper(o.dataFolder, out);
+    CliSnapshotKeeper keeper(o.dataFolder, err);
     link.keeper = &keeper;
     link.internalMode = FileExists(AssetFolder(o, executablePath) + "data.data");
     if (portGiven) link.port.path = o.port;

@@ -120,7 +120,7 @@ JsonValue SetupSummaryJson(const Setup& s) {
     return j;
 }
 
-int ListSetups(SetupStore& store, bool json, std::FILE* out) {
+int ListSetups(SetupStore& store, bool json, std::FILE* out, std::FILE* err) {
     const std::vector<Setup> setups = store.List();
     if (json) {
         JsonValue a = JsonValue::Array();
@@ -129,7 +129,7 @@ int ListSetups(SetupStore& store, bool json, std::FILE* out) {
         return kExitOk;
     }
     if (setups.empty()) {
-        std::fprintf(out, "No setups in %s yet: `komba setups save NAME` saves the ESC's.\n",
+        std::fprintf(err, "No setups in %s yet: `komba setups save NAME` saves the ESC's.\n",
                      store.Path().c_str());
         return kExitOk;
     }
@@ -349,7 +349,7 @@ std::string FileStem(const std::string& path) {
     return name;
 }
 
-int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* out, std::FILE* err) {
+int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* err) {
     const std::string& file = o.operands[0];
     std::string text, why;
     if (!ReadSettingsFile(file, text, why)) {
@@ -377,7 +377,7 @@ int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* out, std::FIL
     setup.kind = SetupKind::Saved;
     switch (store.Save(setup, false)) {
         case SaveOutcome::Saved:
-            std::fprintf(out, "Imported %s as '%s' (setup %lld).\n", file.c_str(),
+            std::fprintf(err, "Imported %s as '%s' (setup %lld).\n", file.c_str(),
                          Printable(setup.name).c_str(), static_cast<long long>(setup.id));
             return kExitOk;
         case SaveOutcome::NameTaken:
@@ -401,7 +401,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 int ExportSetup(const Setup& s, const std::string& file, bool force, const std::string& storePath,
-                std::FILE* out, std::FILE* err) {
+                std::FILE* err) {
     // Not even --force writes a setup over the store that holds it and all the others.
     if (SameFile(file, storePath)) {
         std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
@@ -417,7 +417,7 @@ int ExportSetup(const Setup& s, const std::string& file, bool force, const std::
         std::fprintf(err, "Cannot write %s: %s.\n", file.c_str(), why.c_str());
         return kExitFailed;
     }
-    std::fprintf(out, "Wrote '%s' to %s.\n", Printable(s.name).c_str(), file.c_str());
+    std::fprintf(err, "Wrote '%s' to %s.\n", Printable(s.name).c_str(), file.c_str());
     return kExitOk;
 }
 
@@ -484,14 +484,14 @@ int ListTeam(const std::string& assetFolder, bool json, std::FILE* out, std::FIL
         return kExitOk;
     }
     if (!present) {
-        std::fprintf(out,
+        std::fprintf(err,
                      "There is no team database %s%s (--assets DIR names the asset folder), so "
                      "no team settings.\n",
                      assetFolder.c_str(), kTeamDatabaseName);
         return kExitOk;
     }
     if (all.empty()) {
-        std::fprintf(out,
+        std::fprintf(err,
                      "No team settings are stored in %s%s: `komba check-update team` fetches "
                      "them.\n",
                      assetFolder.c_str(), kTeamDatabaseName);
@@ -582,11 +582,11 @@ int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::F
         if (p == nullptr) continue;
         skipped += (skipped.empty() ? "" : ", ") + std::string(p->label);
     }
-    std::fprintf(out, "Taking the values of %zu item%s%s.\n", report.applied.size(),
+    std::fprintf(err, "Taking the values of %zu item%s%s.\n", report.applied.size(),
                  report.applied.size() == 1 ? "" : "s",
                  report.rotationApplied ? " and the motor rotation" : "");
     if (!skipped.empty()) {
-        std::fprintf(out,
+        std::fprintf(err,
                      "Left as they are (this ESC has another number of options for them): "
                      "%s.\n",
                      skipped.c_str());
@@ -597,7 +597,7 @@ int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::F
     return kExitOk;
 }
 
-int SaveFromEsc(const CliOptions& o, EscLink& link, std::FILE* out, std::FILE* err) {
+int SaveFromEsc(const CliOptions& o, EscLink& link, std::FILE* err) {
     SetupStore store(UserDataFolder(o.dataFolder));
     if (!OpenStore(store, err)) return kExitFailed;
     Setup setup = SetupFromSettings(link.settings, SetupValues::Held);
@@ -606,7 +606,7 @@ int SaveFromEsc(const CliOptions& o, EscLink& link, std::FILE* out, std::FILE* e
     setup.kind = SetupKind::Saved;
     switch (store.Save(setup, o.force)) {
         case SaveOutcome::Saved:
-            std::fprintf(out, "Saved the ESC's settings as '%s' (setup %lld) in %s.\n",
+            std::fprintf(err, "Saved the ESC's settings as '%s' (setup %lld) in %s.\n",
                          Printable(setup.name).c_str(), static_cast<long long>(setup.id),
                          store.Path().c_str());
             return kExitOk;
@@ -625,8 +625,8 @@ int SaveFromEsc(const CliOptions& o, EscLink& link, std::FILE* out, std::FILE* e
 
 // ---- the keeper ----
 
-CliSnapshotKeeper::CliSnapshotKeeper(const std::string& dataFolder, std::FILE* out)
-    : keeper_(UserDataFolder(dataFolder)), out_(out) {}
+CliSnapshotKeeper::CliSnapshotKeeper(const std::string& dataFolder, std::FILE* err)
+    : keeper_(UserDataFolder(dataFolder)), err_(err) {}
 
 bool CliSnapshotKeeper::KeepBeforeWrite(const EscSettings& held, WriteReason reason,
                                         std::string& problem) {
@@ -635,9 +635,9 @@ bool CliSnapshotKeeper::KeepBeforeWrite(const EscSettings& held, WriteReason rea
         return false;
     }
     if (const std::optional<Setup>& kept = keeper_.LastKept()) {
-        std::fprintf(out_, "Kept the settings on the ESC as '%s' (setup %lld).\n",
+        std::fprintf(err_, "Kept the settings on the ESC as '%s' (setup %lld).\n",
                      Printable(kept->name).c_str(), static_cast<long long>(kept->id));
-        std::fflush(out_);
+        std::fflush(err_);
     }
     return true;
 }
@@ -660,12 +660,12 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
     // diff keeps exit status 1 for "different"; its trouble is 2.
     const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
     if (!OpenStore(store, err)) return trouble;
-    if (o.action == "list") return ListSetups(store, o.json, out);
-    if (o.action == "import") return ImportSetup(store, o, out, err);
+    if (o.action == "list") return ListSetups(store, o.json, out, err);
+    if (o.action == "import") return ImportSetup(store, o, err);
     std::optional<Setup> first = FindSetup(store, o.operands[0], err);
     if (!first) return trouble;
     if (o.action == "show") return ShowSetup(*first, o.json, out);
-    if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), out, err);
+    if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), err);
     if (o.action == "diff") {
         std::optional<Setup> second = FindSetup(store, o.operands[1], err);
         if (!second) return trouble;
@@ -676,7 +676,7 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
         std::fprintf(err, "%s\n", store.ProblemText().c_str());
         return kExitFailed;
     }
-    std::fprintf(out, "Deleted '%s' (setup %lld).\n", Printable(first->name).c_str(),
+    std::fprintf(err, "Deleted '%s' (setup %lld).\n", Printable(first->name).c_str(),
                  static_cast<long long>(first->id));
     return kExitOk;
 }
@@ -721,11 +721,11 @@ int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string
         std::optional<TeamSetup> team = FindTeam(assetFolder, o.operands[0], err);
         if (!team) return kExitFailed;
         ApplyReport report = ApplyTeamSetup(*team, link.settings);
-        std::fprintf(out, "Team setting %d: %s, %s, %s.\n", team->code, DriverName(team->driver),
+        std::fprintf(err, "Team setting %d: %s, %s, %s.\n", team->code, DriverName(team->driver),
                      Printable(team->teamClass).c_str(), Printable(team->date).c_str());
         return SendApplied(link, report, out, err);
     }
-    if (o.action == "save") return SaveFromEsc(o, link, out, err);
+    if (o.action == "save") return SaveFromEsc(o, link, err);
     const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
     SetupStore store(UserDataFolder(o.dataFolder));
     if (!OpenStore(store, err)) return trouble;
@@ -734,7 +734,7 @@ int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string
     if (o.action == "diff") return PrintDifferences(*setup, SetupOfEsc(link.settings), out);
     // apply
     ApplyReport report = ApplySetup(*setup, link.settings);
-    std::fprintf(out, "Setup '%s' (%lld):\n", Printable(setup->name).c_str(),
+    std::fprintf(err, "Setup '%s' (%lld):\n", Printable(setup->name).c_str(),
                  static_cast<long long>(setup->id));
     return SendApplied(link, report, out, err);
 }
@@ -771,12 +771,12 @@ int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std
                      static_cast<long long>(before->id));
         return status == kExitOk ? kExitFailed : status;
     }
-    std::fprintf(out, "Restored %zu item%s%s from '%s'.\n", report.applied.size(),
+    std::fprintf(err, "Restored %zu item%s%s from '%s'.\n", report.applied.size(),
                  report.applied.size() == 1 ? "" : "s",
                  report.rotationApplied ? " and the motor rotation" : "",
                  Printable(before->name).c_str());
     if (!left.empty()) {
-        std::fprintf(out,
+        std::fprintf(err,
                      "Left at the new firmware's defaults (its number of options differs): "
                      "%s.\n",
                      left.c_str());

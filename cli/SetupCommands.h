@@ -16,11 +16,11 @@ namespace komba {
 
 // The keeper of every command that writes to the ESC. It refuses when the
 // settings cannot be kept, so a damaged or unwritable store stops the write
-// instead of letting it lose the ESC's settings; it tells the user on `out`
-// under which name the settings were kept.
+// instead of letting it lose the ESC's settings. It tells the user on `err`,
+// with the other messages, under which name the settings were kept.
 class CliSnapshotKeeper : public SnapshotKeeper {
 public:
-    CliSnapshotKeeper(const std::string& dataFolder, std::FILE* out);
+    CliSnapshotKeeper(const std::string& dataFolder, std::FILE* err);
     bool KeepBeforeWrite(const EscSettings& held, WriteReason reason,
                          std::string& problem) override;
     // The setup kept before the last firmware update, if one was.
@@ -30,7 +30,7 @@ public:
 
 private:
     StoreSnapshotKeeper keeper_;  // no question: a failure refuses the write
-    std::FILE* out_;
+    std::FILE* err_;
 };
 
 // True for the actions that need the connected ESC (save, apply, diff against

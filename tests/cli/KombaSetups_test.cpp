@@ -148,21 +148,21 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         EXPECT_EQ(bench.Held().custom, factory.custom);
     };
     const std::vector<Case> cases = {
-        {{"setups", "list"}, 0, "No setups in", "", noWrite},
-        {{"team", "list", "--assets", b.dir.File("none")}, 0, "There is no team database", "",
+        {{"setups", "list"}, 0, "", "No setups in", noWrite},
+        {{"team", "list", "--assets", b.dir.File("none")}, 0, "", "There is no team database",
          nullptr},
-        {{"setups", "save", "base"}, 0, "Saved the ESC's settings as 'base' (setup 1)", "",
+        {{"setups", "save", "base"}, 0, "", "Saved the ESC's settings as 'base' (setup 1)",
          noWrite},
         {{"setups", "save", "base"}, 1, "", "A setup named 'base' exists already; --force", noWrite},
-        {{"setups", "save", "base", "--force", "--note", "club, high grip"}, 0,
-         "Saved the ESC's settings as 'base'", "", noWrite},
+        {{"setups", "save", "base", "--force", "--note", "club, high grip"}, 0, "",
+         "Saved the ESC's settings as 'base'", noWrite},
         {{"setups", "save", "42"}, 2, "", "would be taken for a setup's id", noWrite},
         {{"setups", "show", "base"}, 0, "Note:         club, high grip", "", noWrite},
         {{"setups", "show", "base"}, 0,
          "  5  ABS                        Brake Strength             12/12   Custom: 75%", "",
          nullptr},
-        {{"send", "--set", "ABS=3", "--rotation", "CW"}, 0,
-         "Kept the settings on the ESC as 'before send ", "Send OK",
+        {{"send", "--set", "ABS=3", "--rotation", "CW"}, 0, "  5  ABS ",
+         "Kept the settings on the ESC as 'before send ",
          [](Bench& bench, const KombaResult&) {
              EXPECT_EQ(HeldOption(bench.Held(), 5), 3);
              EXPECT_EQ(bench.Held().settings[12], 0);  // rotation CW
@@ -170,40 +170,40 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         {{"setups", "list"}, 0, "before send", "", nullptr},
         {{"setups", "diff", "base"}, 1, "  5  Brake Strength", "", nullptr},
         {{"setups", "diff", "base"}, 1, "     Motor Rotation", "", nullptr},
-        {{"setups", "save", "changed"}, 0, "Saved the ESC's settings as 'changed'", "", nullptr},
+        {{"setups", "save", "changed"}, 0, "", "Saved the ESC's settings as 'changed'", nullptr},
         {{"setups", "diff", "base", "changed"}, 1, "2 items differ:", "", nullptr},
         {{"setups", "diff", "base", "base"}, 0, "'base' and 'base' hold the same settings.", "",
          nullptr},
         {{"setups", "diff", "base", "nothing"}, 2, "", "There is no setup 'nothing'", nullptr},
         {{"setups", "show", "changed", "--json"}, 0, "\"rotationText\": \"CW\"", "", nullptr},
-        {{"setups", "apply", "base"}, 0, "Taking the values of 14 items and the motor rotation.",
-         "Send OK", heldAsFactory},
+        {{"setups", "apply", "base"}, 0, "  5  ABS ",
+         "Taking the values of 14 items and the motor rotation.", heldAsFactory},
         {{"setups", "diff", "base"}, 0, "'base' and 'the ESC' hold the same settings.", "",
          nullptr},
         {{"setups", "apply", "nothing"}, 1, "", "There is no setup 'nothing'", nullptr},
-        {{"setups", "export", "changed", exported}, 0, "Wrote 'changed' to", "", nullptr},
+        {{"setups", "export", "changed", exported}, 0, "", "Wrote 'changed' to", nullptr},
         {{"setups", "export", "changed", exported}, 1, "", "exists; --force overwrites it",
          nullptr},
-        {{"setups", "export", "changed", exported, "--force"}, 0, "Wrote 'changed'", "", nullptr},
+        {{"setups", "export", "changed", exported, "--force"}, 0, "", "Wrote 'changed'", nullptr},
         {{"setups", "export", "changed", b.store(), "--force"}, 1, "",
          "is the setups store itself", nullptr},
         {{"setups", "import", exported}, 1, "", "A setup named 'changed' exists already", nullptr},
-        {{"setups", "import", exported, "--name", "imported"}, 0, "Imported ", "", nullptr},
+        {{"setups", "import", exported, "--name", "imported"}, 0, "", "Imported ", nullptr},
         {{"setups", "diff", "changed", "imported"}, 0, "hold the same settings", "", nullptr},
         {{"setups", "import", b.dir.File("bad.json")}, 1, "", "not a settings backup", nullptr},
         {{"setups", "import", b.dir.File("none.json")}, 1, "", "No such file or directory",
          nullptr},
-        {{"setups", "delete", "imported"}, 0, "Deleted 'imported'", "", nullptr},
+        {{"setups", "delete", "imported"}, 0, "", "Deleted 'imported'", nullptr},
         {{"setups", "show", "imported"}, 1, "", "There is no setup 'imported'", nullptr},
         {{"setups", "delete", "imported"}, 1, "", "There is no setup 'imported'", nullptr},
-        {{"send", "--defaults"}, 0, "as 'before defaults ", "Send OK",
+        {{"send", "--defaults"}, 0, "", "as 'before defaults ",
          [&beforeTeam](Bench& bench, const KombaResult&) { beforeTeam = bench.Held(); }},
         {{"team", "list"}, 0, "   12  ", "", nullptr},
         {{"team", "list", "--json"}, 0, "\"class\": \"Stock\"", "", nullptr},
         {{"team", "show", "12"}, 0, "Team setting: 12", "", nullptr},
         {{"team", "show", "99"}, 1, "", "There is no team setting with code 99", nullptr},
         {{"team", "apply", "99"}, 1, "", "There is no team setting with code 99", nullptr},
-        {{"team", "apply", "12"}, 0, "Taking the values of 10 items.", "Send OK",
+        {{"team", "apply", "12"}, 0, "", "Taking the values of 10 items.",
          [&beforeTeam](Bench& bench, const KombaResult&) {
              // The panel's items 1 to 10 take the team setting's values (the
              // item columns are in another order); 11 to 14 stay as they were.
@@ -217,7 +217,7 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
              }
              EXPECT_EQ(held.settings[12], beforeTeam.settings[12]) << "rotation";
          }},
-        {{"--yes", "flash", kImage}, 0, "as 'before firmware update ", "Download Success",
+        {{"--yes", "flash", kImage}, 0, "", "as 'before firmware update ",
          nullptr},
         {{"setups", "list", "--json"}, 0, "", "",
          [](Bench&, const KombaResult& r) {
@@ -263,16 +263,16 @@ TEST(KombaSetups, FlashRestoreBringsBackThePreFlashSettings) {
     const KombaResult r = b.Run({"--yes", "flash", kImage, "--restore"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.err.find("Download Success"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("Kept the settings on the ESC as 'before firmware update "),
+    EXPECT_NE(r.err.find("Kept the settings on the ESC as 'before firmware update "),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Restored 13 items and the motor rotation from 'before firmware update "),
+    EXPECT_NE(r.err.find("Restored 13 items and the motor rotation from 'before firmware update "),
               std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("Left at the new firmware's defaults (its number of options differs): "
+        << r.err;
+    EXPECT_NE(r.err.find("Left at the new firmware's defaults (its number of options differs): "
                          "Turbo Slope.\n"),
               std::string::npos)
-        << r.out;
+        << r.err;
 
     const sim::EscProfile held = b.Held();
     EXPECT_NE(held.checksum1[0] << 8 | held.checksum1[1],
@@ -347,7 +347,7 @@ TEST(KombaSetups, DamagedStoreRefusesTheWriteAndIsLeftAlone) {
             EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(b.store()), std::string::npos) << r.err;
             EXPECT_NE(r.err.find("--data DIR"), std::string::npos) << r.err;
-            EXPECT_EQ(r.out.find("Kept the settings"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err.find("Kept the settings"), std::string::npos) << r.err;
         }
         EXPECT_EQ(b.WriteFrames(), 0u);
         EXPECT_EQ(b.Held().settings, sim::DefaultProfile().settings);
