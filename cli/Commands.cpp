@@ -324,7 +324,11 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
         const int status =
             RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
                                c == Connection::Card, c == Connection::Declined, out, err);
-        if (status != kExitOk || !o.restore) return status;
+        if (!o.restore) return status;
+        if (status != kExitOk) {
+            TellWhereThePreFlashSettingsAre(keeper, err);
+            return status;
+        }
         return RestoreAfterFlashCommand(link, keeper, out, err);
     }
     if (c == Connection::Locked) {

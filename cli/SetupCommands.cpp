@@ -743,6 +743,16 @@ int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string
 
 namespace komba {
 
+void TellWhereThePreFlashSettingsAre(const CliSnapshotKeeper& keeper, std::FILE* err) {
+    const std::optional<Setup>& before = keeper.LastFlashSnapshot();
+    if (!before) return;
+    std::fprintf(err,
+                 "Nothing was restored. The settings from before the flash are kept as '%s' "
+                 "(setup %lld): once a flash succeeds, komba setups apply %lld puts them back.\n",
+                 Printable(before->name).c_str(), static_cast<long long>(before->id),
+                 static_cast<long long>(before->id));
+}
+
 int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std::FILE* out,
                              std::FILE* err) {
     const std::optional<Setup>& before = keeper.LastFlashSnapshot();

@@ -56,6 +56,10 @@ int PrepareLibraryCommandOnEsc(const CliOptions& o, const std::string& assetFold
 int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string& assetFolder,
                            std::FILE* out, std::FILE* err);
 
+// `flash NAME --restore` when the flash failed: where the settings kept before
+// it are, for a restore once a flash succeeds. Nothing when none were kept.
+void TellWhereThePreFlashSettingsAre(const CliSnapshotKeeper& keeper, std::FILE* err);
+
 // `flash NAME --restore` after "Download Success": reads the ESC again and
 // sends the settings kept before the flash.
 int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std::FILE* out,

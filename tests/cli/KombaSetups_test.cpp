@@ -296,6 +296,17 @@ TEST(KombaSetups, FlashRestoreBringsBackThePreFlashSettings) {
     const std::vector<std::string> names = SetupNames(list.out);
     EXPECT_EQ(names.size(), 1u) << list.out << "the restore's own send keeps nothing";
     EXPECT_TRUE(AnyStartsWith(names, "before firmware update ")) << list.out;
+    // A flash that fails restores nothing and says where the settings are.
+    Bench failing(kBenchProfile, {"--loader-silent-from", "3"});
+    ASSERT_TRUE(failing.sim->ok());
+    failing.AddImage(6);
+    const KombaResult failed = failing.Run({"--yes", "flash", kImage, "--restore"});
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_NE(failed.err.find("Nothing was restored. The settings from before the flash are kept "
+                              "as 'before firmware update "),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(failed.err.find("Download Success"), std::string::npos) << failed.err;
 }
 
 // A store komba cannot use is named with its problem and the way out, every
