@@ -1,6 +1,8 @@
 #include "cli/SetupCommands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -8,6 +10,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -225,18 +229,31 @@ bool PathExists(const std::string& path) {
 bool WriteFileWhole(const std::string& path, const std::string& text, bool replace,
                     std::string& why) {
     const std::string part = path + ".komba-part";
-    // "x": a leftover part file is never written through (it may be a link).
-    std::FILE* f = std::fopen(part.c_str(), "wbx");
-    if (f == nullptr) {
+    // Made new: a leftover part file is never written through (it may be a link).
+#ifdef _WIN32
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0644);
+#else
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+#endif
+    if (fd < 0) {
         why = errno == EEXIST ? "a file " + part + " is in the way; remove it and try again"
                               : std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        why = std::strerror(written ? errno : savedErrno);
+    size_t done = 0;
+    int writeErrno = 0;
+    while (done < text.size()) {
+        const auto n = ::write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writeErrno = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && writeErrno == 0) writeErrno = errno;
+    if (writeErrno != 0) {
+        why = std::strerror(writeErrno);
         std::remove(part.c_str());
         return false;
     }
@@ -395,9 +412,8 @@ int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* err) {
 
 // True when both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 int ExportSetup(const Setup& s, const std::string& file, bool force, const std::string& storePath,

@@ -187,6 +187,8 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         {{"setups", "export", "changed", exported, "--force"}, 0, "", "Wrote 'changed'", nullptr},
         {{"setups", "export", "changed", b.store(), "--force"}, 1, "",
          "is the setups store itself", nullptr},
+        {{"setups", "export", "changed", b.dir.File("no-such-folder/x.json")}, 1, "",
+         "Cannot write ", nullptr},
         {{"setups", "import", exported}, 1, "", "A setup named 'changed' exists already", nullptr},
         {{"setups", "import", exported, "--name", "imported"}, 0, "", "Imported ", nullptr},
         {{"setups", "diff", "changed", "imported"}, 0, "hold the same settings", "", nullptr},
