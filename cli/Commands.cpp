@@ -352,7 +352,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
             std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No).\n");
             return kExitFailed;
         }
-        return FlowFailure(ReadSettings(link), err);
+        return ComparisonTrouble(o, FlowFailure(ReadSettings(link), err));
     }
 
     if (o.command == "info") {
@@ -366,7 +366,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
 
     FlowResult read = ReadSettings(link);
     if (read.outcome != FlowOutcome::Done) {
-        const int status = FlowFailure(read, err);
+        const int status = ComparisonTrouble(o, FlowFailure(read, err));
         if (o.command == "send") std::fprintf(err, "Nothing was written to the ESC.\n");
         return status;
     }

@@ -665,6 +665,11 @@ bool LibraryCommandNeedsEsc(const CliOptions& o) {
            (o.action == "diff" && o.operands.size() == 1);
 }
 
+int ComparisonTrouble(const CliOptions& o, int status) {
+    const bool diff = o.command == "setups" && o.action == "diff";
+    return diff && status == kExitFailed ? kExitUsage : status;
+}
+
 int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::FILE* out,
                       std::FILE* err) {
     if (o.command == "team") {

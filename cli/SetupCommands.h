@@ -37,6 +37,10 @@ private:
 // it, team apply); the others run on the files alone.
 bool LibraryCommandNeedsEsc(const CliOptions& o);
 
+// `setups diff` keeps exit status 1 for "different": a failure that would be 1
+// for another command is 2 for it.
+int ComparisonTrouble(const CliOptions& o, int status);
+
 // A `setups` or `team` action that needs no ESC.
 int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::FILE* out,
                       std::FILE* err);

@@ -311,6 +311,29 @@ TEST(KombaSetups, FlashRestoreBringsBackThePreFlashSettings) {
     EXPECT_EQ(failed.err.find("Download Success"), std::string::npos) << failed.err;
 }
 
+// diff keeps 1 for "different": an ESC lost during its read is trouble (2),
+// where the same loss fails `read` with 1.
+TEST(KombaSetups, DiffAgainstAnEscLostDuringTheReadIsTrouble) {
+    Bench saved;
+    ASSERT_TRUE(saved.sim->ok());
+    ASSERT_EQ(saved.Run({"setups", "save", "base"}).status, 0);
+    const struct {
+        const char* command;
+        int status;
+    } cases[] = {{"read", 1}, {"setups", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        // The third settings dump asked for is the read's: the ESC goes away there.
+        Bench lost(kBenchProfile, {"--exit-on", "216:3"});
+        ASSERT_TRUE(lost.sim->ok());
+        std::vector<std::string> args{c.command};
+        if (c.status == 2) args = {"setups", "diff", "base"};
+        const KombaResult r = lost.Run(args, saved.data());
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.err.find("went away"), std::string::npos) << r.err;
+    }
+}
+
 // A store komba cannot use is named with its problem and the way out, every
 // write to the ESC is refused, and the file stays byte for byte as it was.
 TEST(KombaSetups, DamagedStoreRefusesTheWriteAndIsLeftAlone) {
