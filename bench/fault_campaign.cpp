@@ -311,6 +311,8 @@ KombaOutcome RunKomba(const std::vector<std::string>& words, const std::string& 
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
+        // The snapshots komba keeps before each write stay in the run's folder.
+        setenv("KOMBA_DATA", (dir + "/komba-data").c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

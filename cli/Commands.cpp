@@ -16,6 +16,7 @@
 #include "cli/FirmwareCommands.h"
 #include "cli/Json.h"
 #include "cli/SettingsReport.h"
+#include "cli/SetupCommands.h"
 #include "cli/UpdateCommand.h"
 #include "link/ConnectionMonitor.h"
 #include "link/EscPort.h"
@@ -286,6 +287,14 @@ bool ReadFile(const std::string& path, std::string& text, std::string& why) {
 
 }  // namespace
 
+bool ReadSettingsFile(const std::string& path, std::string& text, std::string& why) {
+    return ReadFile(path, text, why);
+}
+
+int ReportFlowFailure(const FlowResult& result, std::FILE* err) {
+    return FlowFailure(result, err);
+}
+
 int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, std::FILE* err) {
     if (o.command == "help") {
         std::fputs(kUsage, out);
@@ -299,6 +308,19 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     if (o.command == "inspect") return Inspect(o.target, out, err);
     if (o.command == "check-update") {
         return RunUpdateCommand(o, AssetFolder(o, executablePath), err);
+    }
+
+    const bool library = o.command == "setups" || o.command == "team";
+    if (library && !LibraryCommandNeedsEsc(o)) {
+        return RunLibraryCommand(o, AssetFolder(o, executablePath), out, err);
+    }
+    if (library) {
+        const int status = PrepareLibraryCommandOnEsc(o, AssetFolder(o, executablePath), err);
+        if (status >= 0) return status;
+    }
+    if (o.command == "send") {
+        const int status = CheckStoreBeforeWrite(o, err);
+        if (status >= 0) return status;
     }
 
     // Check a backup before touching the ESC.
@@ -322,6 +344,9 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     const bool portGiven = !o.port.empty();
     if (!portGiven) finder = MakeFinder();
     EscLink link(port, host, finder.get());
+    // Whatever may write to the ESC keeps its settings first.
+    CliSnapshotKeeper keeper(o.dataFolder, err);
+    link.keeper = &keeper;
     link.internalMode = FileExists(AssetFolder(o, executablePath) + "data.data");
     if (portGiven) link.port.path = o.port;
 
@@ -330,8 +355,15 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     const bool firmwareCommand =
         o.command == "firmware" || o.command == "flash" || o.command == "card";
     if (firmwareCommand) {
-        return RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
-                                  c == Connection::Card, c == Connection::Declined, out, err);
+        const int status =
+            RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
+                               c == Connection::Card, c == Connection::Declined, out, err);
+        if (!o.restore) return status;
+        if (status != kExitOk) {
+            TellWhereThePreFlashSettingsAre(keeper, err);
+            return status;
+        }
+        return RestoreAfterFlashCommand(link, keeper, out, err);
     }
     if (c == Connection::Locked) {
         std::fprintf(err, "The ESC on %s was identified but is not open for programming (a "
@@ -354,7 +386,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
             std::fprintf(err, "The ESC was not connected (\"Connect ESC?\" was answered No).\n");
             return kExitFailed;
         }
-        return FlowFailure(ReadSettings(link), err);
+        return ComparisonTrouble(o, FlowFailure(ReadSettings(link), err));
     }
 
     if (o.command == "info") {
@@ -368,10 +400,12 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
 
     FlowResult read = ReadSettings(link);
     if (read.outcome != FlowOutcome::Done) {
-        const int status = FlowFailure(read, err);
+        const int status = ComparisonTrouble(o, FlowFailure(read, err));
         if (o.command == "send") std::fprintf(err, "Nothing was written to the ESC.\n");
         return status;
     }
+
+    if (library) return RunLibraryCommandOnEsc(o, link, AssetFolder(o, executablePath), out, err);
 
     if (o.command == "read") {
         if (o.json) {

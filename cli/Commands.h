@@ -2,6 +2,7 @@
 // The commands of `komba`. Each returns the process exit status: 0 success,
 // 1 the command failed (its message was printed), 2 usage or connection error.
 #include <cstdio>
+#include <string>
 
 #include "cli/Options.h"
 
@@ -13,5 +14,15 @@ constexpr int kExitUsage = 2;
 
 int RunCommand(const CliOptions& options, const char* executablePath, std::FILE* out,
                std::FILE* err);
+
+struct FlowResult;
+
+// A settings file a user names (a backup, an import): a small regular file,
+// read within a time bound. False with the reason in `why`.
+bool ReadSettingsFile(const std::string& path, std::string& text, std::string& why);
+
+// Says why a read or send did not end in Done (unless the flow said it) and
+// returns the exit status.
+int ReportFlowFailure(const FlowResult& result, std::FILE* err);
 
 }  // namespace komba

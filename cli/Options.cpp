@@ -37,6 +37,24 @@ const char* const kUsage =
     "                   fetch the update description and store the new team settings or\n"
     "                   write the new firmware files into the asset folder; questions are\n"
     "                   answered by --yes, asked on a terminal, No otherwise\n"
+    "  setups list [--json]            the saved setups and automatic snapshots\n"
+    "  setups save NAME [--note TEXT] [--force]\n"
+    "                   connect, read and save the ESC's settings as NAME (--force replaces\n"
+    "                   a setup of that name)\n"
+    "  setups show NAME|ID [--json]    a setup's settings, as read shows them\n"
+    "  setups apply NAME|ID            connect, read, take the setup's values, send\n"
+    "  setups diff NAME|ID [NAME|ID]   the items that differ; without a second setup, against\n"
+    "                   the connected ESC; exit 0 equal, 1 different, 2 trouble\n"
+    "  setups delete NAME|ID\n"
+    "  setups export NAME|ID FILE [--force]   write a setup as `read --json` does\n"
+    "  setups import FILE [--name NAME]       save a `read --json` file as a setup\n"
+    "  team list [--json]              the stored team settings\n"
+    "  team show CODE [--json]         one team setting's values\n"
+    "  team apply CODE                 connect, read, take its items 1-10, send\n"
+    "  flash NAME --restore            after a successful flash, send the settings the ESC\n"
+    "                   held before it\n"
+    "--data DIR: the folder of the setups store (also KOMBA_DATA); before every write the\n"
+    "settings on the ESC are kept there as an automatic setup.\n"
     "KEY is a parameter number 1 to 14, its key (ABS, PAC3, ...) or its label in any case,\n"
     "with spaces or dashes (\"Brake Strength\", brake-strength); OPTION is 1-based.\n"
     "--from FILE takes the options, custom values and rotation from a `read --json` file.\n"
@@ -114,6 +132,83 @@ bool CheckEdits(const CliOptions& o, std::string& error) {
     return true;
 }
 
+// The `setups` and `team` actions with the operands each takes.
+struct LibraryAction {
+    const char* command;
+    const char* action;
+    size_t least, most;
+    const char* operands;  // as the usage names them
+};
+const LibraryAction kLibraryActions[] = {
+    {"setups", "list", 0, 0, ""},
+    {"setups", "save", 1, 1, " NAME"},
+    {"setups", "show", 1, 1, " NAME|ID"},
+    {"setups", "apply", 1, 1, " NAME|ID"},
+    {"setups", "diff", 1, 2, " NAME|ID [NAME|ID]"},
+    {"setups", "delete", 1, 1, " NAME|ID"},
+    {"setups", "export", 2, 2, " NAME|ID FILE"},
+    {"setups", "import", 1, 1, " FILE"},
+    {"team", "list", 0, 0, ""},
+    {"team", "show", 1, 1, " CODE"},
+    {"team", "apply", 1, 1, " CODE"},
+};
+
+bool LibraryJson(const CliOptions& o) {
+    return (o.command == "setups" || o.command == "team") &&
+           (o.action == "list" || o.action == "show");
+}
+
+// The action is known and has its operands; the options that belong to one
+// action are given only with it.
+bool CheckLibraryCommand(const CliOptions& o, std::string& error) {
+    const bool library = o.command == "setups" || o.command == "team";
+    if (library) {
+        const LibraryAction* found = nullptr;
+        std::string actions;
+        for (const LibraryAction& a : kLibraryActions) {
+            if (o.command != a.command) continue;
+            actions += actions.empty() ? a.action : std::string("|") + a.action;
+            if (o.action == a.action) found = &a;
+        }
+        if (found == nullptr) {
+            error = o.action.empty() ? o.command + " needs " + actions
+                                     : "unknown " + o.command + " action " + o.action +
+                                           " (" + actions + ")";
+            return false;
+        }
+        if (o.operands.size() < found->least || o.operands.size() > found->most) {
+            error = o.command + " " + o.action + (found->most == 0 ? " takes no argument"
+                                                                   : std::string(" needs") +
+                                                                         found->operands);
+            return false;
+        }
+        for (const std::string& operand : o.operands) {
+            if (operand.empty()) {
+                error = o.command + " " + o.action + ": an empty argument";
+                return false;
+            }
+        }
+    }
+    const bool setups = o.command == "setups";
+    if (!o.note.empty() && !(setups && o.action == "save")) {
+        error = "--note belongs to setups save";
+        return false;
+    }
+    if (o.force && !(setups && (o.action == "save" || o.action == "export"))) {
+        error = "--force belongs to setups save and setups export";
+        return false;
+    }
+    if (!o.setupName.empty() && !(setups && o.action == "import")) {
+        error = "--name belongs to setups import";
+        return false;
+    }
+    if (o.restore && o.command != "flash") {
+        error = "--restore belongs to flash";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string& error) {
@@ -180,6 +275,16 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             if (!filledValue(o.url, "a URL")) return false;
         } else if (a == "--update-host") {
             if (!filledValue(o.updateHost, "a host")) return false;
+        } else if (a == "--data") {
+            if (!filledValue(o.dataFolder, "a folder")) return false;
+        } else if (a == "--note") {
+            if (!value(o.note)) return false;
+        } else if (a == "--force") {
+            o.force = true;
+        } else if (a == "--name") {
+            if (!filledValue(o.setupName, "a name")) return false;
+        } else if (a == "--restore") {
+            o.restore = true;
         } else if (a == "--help" || a == "-h") {
             o.command = "help";
         } else if (a == "--version") {
@@ -189,6 +294,12 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             return false;
         } else if (o.command.empty()) {
             o.command = a;
+        } else if (o.command == "setups" || o.command == "team") {
+            if (o.action.empty()) {
+                o.action = a;
+            } else {
+                o.operands.push_back(a);
+            }
         } else if (o.target.empty() && (o.command == "flash" || o.command == "card" ||
                                         o.command == "inspect" || o.command == "check-update")) {
             o.target = a;
@@ -202,7 +313,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         return false;
     }
     static const char* const kCommands[] = {"ports",    "info",  "read", "send",    "help",
-                                            "firmware", "flash", "card", "inspect", "check-update"};
+                                            "firmware", "flash", "card", "inspect", "check-update",
+                                            "setups",   "team"};
     // --version, like --help, stands in for a command.
     bool known = o.command == "version";
     for (const char* c : kCommands) known = known || o.command == c;
@@ -223,6 +335,7 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         error = "--url and --update-host belong to check-update";
         return false;
     }
+    if (!CheckLibraryCommand(o, error)) return false;
     if (o.list && o.command != "firmware") {
         error = "--list belongs to firmware";
         return false;
@@ -237,8 +350,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
         error = "--set, --custom, --rotation, --defaults and --from belong to send";
         return false;
     }
-    if (o.json && o.command != "info" && o.command != "read") {
-        error = "--json belongs to info and read";
+    if (o.json && o.command != "info" && o.command != "read" && !LibraryJson(o)) {
+        error = "--json belongs to info and read, setups list|show and team list|show";
         return false;
     }
     if (o.defaults && !o.fromFile.empty()) {

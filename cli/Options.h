@@ -29,6 +29,14 @@ struct CliOptions {
     // check-update
     std::string url;         // --url: the whole description URL
     std::string updateHost;  // --update-host: the update server
+    // setups, team: the action (list, save, show, ...) and its operands
+    std::string action;
+    std::vector<std::string> operands;
+    std::string dataFolder;  // --data: the folder of the user's setups store
+    std::string note;        // --note: a saved setup's note
+    bool force = false;      // --force: replace a saved setup's name, overwrite an export
+    std::string setupName;   // --name: the name an imported setup takes
+    bool restore = false;    // flash --restore: put the pre-flash settings back
 };
 
 extern const char* const kUsage;

@@ -36,7 +36,8 @@ inline void WriteWholeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// `env` is added to the environment; KOMBA_PORT is removed unless it is given there.
+// `env` is added to the environment; KOMBA_PORT is removed unless it is given there,
+// KOMBA_DATA is a folder beside `outPath` unless it is given there.
 // Starts komba with `args`, its stdin from /dev/null and its output into the two
 // files; the child's pid, or -1.
 inline pid_t StartKomba(const std::vector<std::string>& args, const std::string& outPath,
@@ -45,6 +46,10 @@ inline pid_t StartKomba(const std::vector<std::string>& args, const std::string&
     pid_t pid = fork();
     if (pid == 0) {
         unsetenv("KOMBA_PORT");
+        // The snapshots a write keeps go beside the run's output, never into the
+        // store of the user running the tests.
+        const std::string data = outPath.substr(0, outPath.find_last_of('/') + 1) + "komba-data";
+        setenv("KOMBA_DATA", data.c_str(), 1);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         int in = open("/dev/null", O_RDONLY);
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -136,6 +136,55 @@ TEST_F(OptionsTest, GoodCommandLines) {
     }
 }
 
+// The library's actions, their operands and the options that belong to them.
+TEST_F(OptionsTest, SetupsAndTeamCommandLines) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string command, action;
+        std::vector<std::string> operands;
+        std::string data, note, name;
+        bool force, json, restore;
+    };
+    const Case cases[] = {
+        {{"setups", "list"}, "setups", "list", {}, "", "", "", false, false, false},
+        {{"--data", "/tmp/d", "setups", "list", "--json"},
+         "setups", "list", {}, "/tmp/d", "", "", false, true, false},
+        {{"setups", "save", "club race", "--note", "grip high", "--force"},
+         "setups", "save", {"club race"}, "", "grip high", "", true, false, false},
+        {{"setups", "show", "7", "--json"}, "setups", "show", {"7"}, "", "", "", false, true, false},
+        {{"setups", "diff", "a", "b"}, "setups", "diff", {"a", "b"}, "", "", "", false, false,
+         false},
+        {{"setups", "diff", "a"}, "setups", "diff", {"a"}, "", "", "", false, false, false},
+        {{"setups", "export", "a", "out.json", "--force"},
+         "setups", "export", {"a", "out.json"}, "", "", "", true, false, false},
+        {{"setups", "import", "in.json", "--name", "b"},
+         "setups", "import", {"in.json"}, "", "", "b", false, false, false},
+        {{"setups", "delete", "a", "--data", "d"}, "setups", "delete", {"a"}, "d", "", "", false,
+         false, false},
+        {{"team", "list", "--json"}, "team", "list", {}, "", "", "", false, true, false},
+        {{"team", "apply", "12"}, "team", "apply", {"12"}, "", "", "", false, false, false},
+        {{"--yes", "flash", "r-mod1.spg", "--restore"},
+         "flash", "", {}, "", "", "", false, false, true},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        CliOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.command, c.command);
+        EXPECT_EQ(o.action, c.action);
+        EXPECT_EQ(o.operands, c.operands);
+        EXPECT_EQ(o.dataFolder, c.data);
+        EXPECT_EQ(o.note, c.note);
+        EXPECT_EQ(o.setupName, c.name);
+        EXPECT_EQ(o.force, c.force);
+        EXPECT_EQ(o.json, c.json);
+        EXPECT_EQ(o.restore, c.restore);
+    }
+}
+
 TEST_F(OptionsTest, PortFromEnvironmentUnlessGiven) {
     setenv("KOMBA_PORT", "/dev/from-env", 1);
     CliOptions fromEnv;
@@ -196,6 +245,29 @@ TEST_F(OptionsTest, UsageErrors) {
         {{"send", "--custom", "SuperchargerTiming=-1"}, "0Deg ... 40Deg"},
         {{"send", "--rotation", "left"}, "--rotation needs CW or CCW"},
         {{"send", "--defaults", "--from", "x.json"}, "--defaults and --from cannot be combined"},
+        {{"setups"}, "setups needs list|save|show|apply|diff|delete|export|import"},
+        {{"team"}, "team needs list|show|apply"},
+        {{"setups", "copy", "a"}, "unknown setups action copy"},
+        {{"team", "save", "a"}, "unknown team action save"},
+        {{"setups", "list", "a"}, "setups list takes no argument"},
+        {{"setups", "save"}, "setups save needs NAME"},
+        {{"setups", "save", "a", "b"}, "setups save needs NAME"},
+        {{"setups", "diff"}, "setups diff needs NAME|ID [NAME|ID]"},
+        {{"setups", "diff", "a", "b", "c"}, "setups diff needs NAME|ID [NAME|ID]"},
+        {{"setups", "export", "a"}, "setups export needs NAME|ID FILE"},
+        {{"setups", "show", ""}, "setups show: an empty argument"},
+        {{"team", "apply"}, "team apply needs CODE"},
+        {{"setups", "apply", "a", "--json"}, "--json belongs to info and read"},
+        {{"team", "apply", "3", "--json"}, "--json belongs to info and read"},
+        {{"setups", "show", "a", "--note", "x"}, "--note belongs to setups save"},
+        {{"setups", "import", "f", "--force"}, "--force belongs to setups save and setups export"},
+        {{"send", "--force"}, "--force belongs to setups save"},
+        {{"setups", "save", "a", "--name", "b"}, "--name belongs to setups import"},
+        {{"read", "--restore"}, "--restore belongs to flash"},
+        {{"card", "x", "--restore"}, "--restore belongs to flash"},
+        {{"read", "--data", ""}, "--data needs a folder"},
+        {{"setups", "list", "--data"}, "--data needs a value"},
+        {{"setups", "apply", "a", "--set", "ABS=3"}, "belong to send"},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -311,6 +311,21 @@ TEST(EscLoaderTest, ARestartWaitingForTheHostShowsReadyInTheAcknowledgement) {
     EXPECT_EQ(sim.HandleFrame({0}), (Bytes{0, 0}));
 }
 
+TEST(EscLoaderTest, TheNewFirmwareReportsTheConfiguredCounts) {
+    Faults f;
+    f.flashedCounts = {{15, 10}};
+    EscSimulator sim(DefaultProfile(), f);
+    const Bytes before = sim.HandleFrame({211});
+    ASSERT_EQ(before.size(), 17u);
+    EXPECT_EQ(before[15], 9) << "the old firmware's count until the flash";
+    EnterLoader(sim);
+    for (const Bytes& record : Records(Image(2, 1).body)) sim.HandleFrame(record);
+    sim.HandleFrame({221});
+    Bytes expected = before;
+    expected[15] = 10;
+    EXPECT_EQ(sim.HandleFrame({211}), expected);
+}
+
 TEST(EscLoaderTest, LeavingEarlyReportsTheChecksumOfWhatArrived) {
     const SpgFile file = Image(2, 4);
     const std::vector<Bytes> records = Records(file.body);

@@ -1,0 +1,819 @@
+#include "cli/SetupCommands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "cli/SettingsReport.h"
+#include "settings/ParameterCatalogue.h"
+#include "settings/ValueTexts.h"
+#include "settings/flows/SettingsFlows.h"
+#include "setups/RestoreAfterFlash.h"
+#include "setups/TeamSetups.h"
+#include "teamsettings/CDbSQLite.h"
+#include "teamsettings/TeamSettingList.h"
+#include "teamsettings/TeamSettingStore.h"
+
+namespace komba {
+
+namespace {
+
+const char* KindText(SetupKind kind) { return kind == SetupKind::Saved ? "saved" : "auto"; }
+
+// Names and notes come from the user and from imported files; a control
+// character in them must not reach the terminal as one.
+std::string Printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return out;
+}
+
+// A name is what the user types to find the setup again: one line of visible
+// text, and not all digits (an id is looked up as digits).
+bool CheckName(const std::string& name, std::string& error) {
+    if (name.empty() || name.find_first_not_of(' ') == std::string::npos) {
+        error = "a setup needs a name";
+        return false;
+    }
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            error = "a setup's name is one line of text without control characters";
+            return false;
+        }
+    }
+    if (name.find_first_not_of("0123456789") == std::string::npos) {
+        error = "'" + name + "' would be taken for a setup's id: a name needs a letter";
+        return false;
+    }
+    if (name.size() > 200) {
+        error = "a setup's name has at most 200 characters";
+        return false;
+    }
+    return true;
+}
+
+// The store's problem, with the way out when its text does not name one.
+std::string WithWayOut(const std::string& problem) {
+    if (problem.find("--data") != std::string::npos) return problem;
+    std::string text = problem;
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text + " To use another folder: --data DIR.";
+}
+
+bool OpenStore(SetupStore& store, std::FILE* err) {
+    if (store.Open()) return true;
+    std::fprintf(err, "%s\n", WithWayOut(store.ProblemText()).c_str());
+    return false;
+}
+
+std::optional<Setup> FindSetup(SetupStore& store, const std::string& nameOrId, std::FILE* err) {
+    std::optional<Setup> found = store.Find(nameOrId);
+    if (!found) {
+        std::fprintf(err,
+                     "There is no setup '%s' in %s: `komba setups list` shows the names and "
+                     "ids.\n",
+                     Printable(nameOrId).c_str(), store.Path().c_str());
+    }
+    return found;
+}
+
+// The ESC's own side of the record as a setup, for a comparison against it.
+Setup SetupOfEsc(const EscSettings& s) {
+    Setup esc = SetupFromSettings(s, SetupValues::Held);
+    esc.name = "the ESC";
+    return esc;
+}
+
+std::string Column(const std::string& text, size_t width) {
+    std::string out = Printable(text);
+    if (out.size() < width) out.append(width - out.size(), ' ');
+    return out;
+}
+
+void PrintLine(std::FILE* out, std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::fprintf(out, "%s\n", line.c_str());
+}
+
+// ---- setups list / show ----
+
+JsonValue SetupSummaryJson(const Setup& s) {
+    JsonValue j = JsonValue::Object();
+    j.Set("id", JsonValue::Number(static_cast<double>(s.id)));
+    j.Set("name", JsonValue::String(s.name));
+    j.Set("kind", JsonValue::String(KindText(s.kind)));
+    j.Set("escModel", JsonValue::String(s.esc.model));
+    j.Set("firmware", JsonValue::String(s.esc.firmwareName));
+    j.Set("when", JsonValue::String(s.when));
+    j.Set("note", JsonValue::String(s.note));
+    return j;
+}
+
+int ListSetups(SetupStore& store, bool json, std::FILE* out, std::FILE* err) {
+    const std::vector<Setup> setups = store.List();
+    if (json) {
+        JsonValue a = JsonValue::Array();
+        for (const Setup& s : setups) a.Add(SetupSummaryJson(s));
+        std::fputs(a.Write().c_str(), out);
+        return kExitOk;
+    }
+    if (setups.empty()) {
+        std::fprintf(err, "No setups in %s yet: `komba setups save NAME` saves the ESC's.\n",
+                     store.Path().c_str());
+        return kExitOk;
+    }
+    size_t nameWidth = 4, modelWidth = 9, firmwareWidth = 8;
+    for (const Setup& s : setups) {
+        nameWidth = std::max(nameWidth, s.name.size());
+        modelWidth = std::max(modelWidth, s.esc.model.size());
+        firmwareWidth = std::max(firmwareWidth, s.esc.firmwareName.size());
+    }
+    PrintLine(out, "   ID  " + Column("Name", nameWidth) + "  Kind   " +
+                       Column("ESC model", modelWidth) + "  " + Column("Firmware", firmwareWidth) +
+                       "  When");
+    for (const Setup& s : setups) {
+        char id[32];
+        std::snprintf(id, sizeof id, "%5lld  ", static_cast<long long>(s.id));
+        PrintLine(out, id + Column(s.name, nameWidth) + "  " + Column(KindText(s.kind), 5) +
+                           "  " + Column(s.esc.model, modelWidth) + "  " +
+                           Column(s.esc.firmwareName, firmwareWidth) + "  " + s.when);
+    }
+    return kExitOk;
+}
+
+// The read --json keys of the setup's record, with what the setup itself
+// adds; `import` reads it back.
+JsonValue SetupJson(const Setup& s) {
+    JsonValue j = SettingsToJson(SettingsOfSetup(s));
+    j.Set("id", JsonValue::Number(static_cast<double>(s.id)));
+    j.Set("name", JsonValue::String(s.name));
+    j.Set("note", JsonValue::String(s.note));
+    j.Set("kind", JsonValue::String(KindText(s.kind)));
+    j.Set("when", JsonValue::String(s.when));
+    j.Set("rotationCount", JsonValue::Number(s.rotationOptionCount));
+    return j;
+}
+
+int ShowSetup(const Setup& s, bool json, std::FILE* out) {
+    if (json) {
+        std::fputs(SetupJson(s).Write().c_str(), out);
+        return kExitOk;
+    }
+    std::fprintf(out,
+                 "Setup:        %s (id %lld, %s)\n"
+                 "%s       %s\n",
+                 Printable(s.name).c_str(), static_cast<long long>(s.id), KindText(s.kind),
+                 s.kind == SetupKind::Saved ? "Saved:" : "Kept: ", s.when.c_str());
+    if (!s.note.empty()) std::fprintf(out, "Note:         %s\n", Printable(s.note).c_str());
+    std::fprintf(out,
+                 "Version:      %s\n"
+                 "Firmware:     %s\n"
+                 "Product id:   %d   lot %d/%d\n\n",
+                 Printable(s.esc.model).c_str(), Printable(s.esc.firmwareName).c_str(),
+                 s.esc.productId, s.esc.lotId1, s.esc.lotId2);
+    std::fputs(ParametersTable(SettingsOfSetup(s)).c_str(), out);
+    return kExitOk;
+}
+
+// ---- diff ----
+
+int PrintDifferences(const Setup& left, const Setup& right, std::FILE* out) {
+    const std::vector<SetupDifference> diffs = CompareSetups(left, right);
+    const std::string a = Printable(left.name), b = Printable(right.name);
+    if (diffs.empty()) {
+        std::fprintf(out, "'%s' and '%s' hold the same settings.\n", a.c_str(), b.c_str());
+        return kExitOk;
+    }
+    size_t labelWidth = 9, leftWidth = a.size();
+    for (const SetupDifference& d : diffs) {
+        labelWidth = std::max(labelWidth, d.label.size());
+        leftWidth = std::max(leftWidth, d.left.size());
+    }
+    std::fprintf(out, "%zu item%s differ%s:\n", diffs.size(), diffs.size() == 1 ? "" : "s",
+                 diffs.size() == 1 ? "s" : "");
+    PrintLine(out, " No  " + Column("Parameter", labelWidth) + "  " + Column(a, leftWidth) +
+                       "  " + b);
+    for (const SetupDifference& d : diffs) {
+        char number[8];
+        std::snprintf(number, sizeof number, d.number == 0 ? "     " : " %2d  ", d.number);
+        PrintLine(out, number + Column(d.label, labelWidth) + "  " + Column(d.left, leftWidth) +
+                           "  " + Printable(d.right));
+    }
+    return kExitFailed;
+}
+
+// ---- export / import ----
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The file appears whole or not at all: the text goes to a file beside it
+// first, which then takes the name.
+bool WriteFileWhole(const std::string& path, const std::string& text, bool replace,
+                    std::string& why) {
+    const std::string part = path + ".komba-part";
+    // Made new: a leftover part file is never written through (it may be a link).
+#ifdef _WIN32
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0644);
+#else
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+#endif
+    if (fd < 0) {
+        why = errno == EEXIST ? "a file " + part + " is in the way; remove it and try again"
+                              : std::strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    int writeErrno = 0;
+    while (done < text.size()) {
+        const auto n = ::write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writeErrno = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && writeErrno == 0) writeErrno = errno;
+    if (writeErrno != 0) {
+        why = std::strerror(writeErrno);
+        std::remove(part.c_str());
+        return false;
+    }
+    if (!replace && PathExists(path)) {
+        std::remove(part.c_str());
+        why = "it exists (--force overwrites it)";
+        return false;
+    }
+#ifdef _WIN32
+    const bool moved = MoveFileExA(part.c_str(), path.c_str(),
+                                   replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+    if (!moved) why = "the file could not take its name";
+#else
+    const bool moved = std::rename(part.c_str(), path.c_str()) == 0;
+    if (!moved) why = std::strerror(errno);
+#endif
+    if (!moved) std::remove(part.c_str());
+    return moved;
+}
+
+bool IntMember(const JsonValue& o, const char* key, int low, int high, int& out) {
+    const JsonValue* v = o.Find(key);
+    if (v == nullptr || !v->IsNumber() || !(v->number() >= low && v->number() <= high)) {
+        return false;
+    }
+    out = static_cast<int>(v->number());
+    return static_cast<double>(out) == v->number();
+}
+
+std::string TextMember(const JsonValue& o, const char* key) {
+    const JsonValue* v = o.Find(key);
+    return v != nullptr && v->IsString() ? v->string() : std::string();
+}
+
+// A `read --json` file (or an export) as a setup. Everything the setup holds is
+// checked: a file with a value out of range is refused as a whole.
+bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
+    const JsonValue* params = j.IsObject() ? j.Find("parameters") : nullptr;
+    if (params == nullptr || !params->IsArray() || params->items().size() != kParameterCount) {
+        error = "not a settings backup: it needs the 14 \"parameters\" that `read --json` writes";
+        return false;
+    }
+    EscSettings s;
+    ParamFlags seen{};
+    for (const JsonValue& p : params->items()) {
+        int number = 0, count = 0, option = 0;
+        if (!p.IsObject() || !IntMember(p, "number", 1, kParameterCount, number) ||
+            !IntMember(p, "count", 0, 255, count) || !IntMember(p, "option", 0, 255, option)) {
+            error = "a parameter lacks its number (1 to 14), count or option";
+            return false;
+        }
+        if (seen[number]) {
+            error = "parameter " + std::to_string(number) + " is listed twice";
+            return false;
+        }
+        seen[number] = true;
+        if (count > 0 && (option < 1 || option > count)) {
+            error = std::string("the option of ") + FindParameter(number)->label +
+                    " is outside 1.." + std::to_string(count);
+            return false;
+        }
+        s.optionCount[number] = count;
+        s.current[number] = s.edited[number] = option;
+    }
+    const JsonValue* custom = j.Find("custom");
+    if (custom == nullptr || !custom->IsArray() || custom->items().size() != s.custom.size()) {
+        error = "\"custom\" must hold 14 bytes";
+        return false;
+    }
+    for (size_t i = 0; i < s.custom.size(); ++i) {
+        const JsonValue& b = custom->items()[i];
+        if (!b.IsNumber() || !(b.number() >= 0 && b.number() <= 255) ||
+            b.number() != std::floor(b.number())) {
+            error = "\"custom\" must hold 14 bytes";
+            return false;
+        }
+        s.custom[i] = static_cast<uint8_t>(b.number());
+    }
+    if (!IntMember(j, "rotation", 0, 1, s.rotation)) {
+        error = "\"rotation\" must be 0 (CW) or 1 (CCW)";
+        return false;
+    }
+    s.rotationText = RotationText(s.rotation);
+    s.heldRotation = s.rotation;
+    s.heldCustom = s.custom;
+    // A read --json file does not carry the rotation's count; every ESC offers
+    // the two directions.
+    s.rotationOptionCount = 2;
+    if (j.Find("rotationCount") != nullptr &&
+        !IntMember(j, "rotationCount", 0, 255, s.rotationOptionCount)) {
+        error = "\"rotationCount\" must be a count";
+        return false;
+    }
+    int id = 0;
+    s.versionText = TextMember(j, "version");
+    s.firmwareName = TextMember(j, "firmwareName");
+    if (IntMember(j, "productId", 0, 255, id)) s.productId = static_cast<uint8_t>(id);
+    if (IntMember(j, "lotId1", 0, 255, id)) s.lotId1 = static_cast<uint8_t>(id);
+    if (IntMember(j, "lotId2", 0, 255, id)) s.lotId2 = static_cast<uint8_t>(id);
+    setup = SetupFromSettings(s, SetupValues::Held);
+    setup.note = TextMember(j, "note");
+    return true;
+}
+
+std::string FileStem(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* err) {
+    const std::string& file = o.operands[0];
+    std::string text, why;
+    if (!ReadSettingsFile(file, text, why)) {
+        std::fprintf(err, "Cannot read %s: %s.\n", file.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    JsonValue j;
+    if (!ParseJson(text, j, why)) {
+        std::fprintf(err, "%s is not a settings backup: %s.\n", file.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    Setup setup;
+    if (!SetupFromJson(j, setup, why)) {
+        std::fprintf(err, "%s: %s; nothing was imported.\n", file.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    // The name given, else the one the export carried, else the file's.
+    setup.name = !o.setupName.empty() ? o.setupName : TextMember(j, "name");
+    if (setup.name.empty()) setup.name = FileStem(file);
+    if (!CheckName(setup.name, why)) {
+        std::fprintf(err, "%s%s; nothing was imported.\n", why.c_str(),
+                     o.setupName.empty() ? " (--name NAME gives one)" : "");
+        return kExitFailed;
+    }
+    setup.kind = SetupKind::Saved;
+    switch (store.Save(setup, false)) {
+        case SaveOutcome::Saved:
+            std::fprintf(err, "Imported %s as '%s' (setup %lld).\n", file.c_str(),
+                         Printable(setup.name).c_str(), static_cast<long long>(setup.id));
+            return kExitOk;
+        case SaveOutcome::NameTaken:
+            std::fprintf(err,
+                         "A setup named '%s' exists already; --name NAME imports under "
+                         "another name. Nothing was imported.\n",
+                         Printable(setup.name).c_str());
+            return kExitFailed;
+        case SaveOutcome::Failed:
+            break;
+    }
+    std::fprintf(err, "%s\nNothing was imported.\n", store.ProblemText().c_str());
+    return kExitFailed;
+}
+
+// True when both paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+int ExportSetup(const Setup& s, const std::string& file, bool force, const std::string& storePath,
+                std::FILE* err) {
+    // Not even --force writes a setup over the store that holds it and all the others.
+    if (SameFile(file, storePath)) {
+        std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
+        return kExitFailed;
+    }
+    if (!force && PathExists(file)) {
+        std::fprintf(err, "%s exists; --force overwrites it. Nothing was written.\n",
+                     file.c_str());
+        return kExitFailed;
+    }
+    std::string why;
+    if (!WriteFileWhole(file, SetupJson(s).Write(), force, why)) {
+        std::fprintf(err, "Cannot write %s: %s.\n", file.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(err, "Wrote '%s' to %s.\n", Printable(s.name).c_str(), file.c_str());
+    return kExitOk;
+}
+
+// ---- team ----
+
+const char* DriverName(int driver) {
+    const auto& names = TeamDriverNames();
+    return driver >= 0 && driver < static_cast<int>(names.size()) ? names[driver] : "?";
+}
+
+// False with the problem printed; `present` tells whether there is a database.
+bool ReadTeam(const std::string& assetFolder, std::vector<TeamSetup>& out, std::FILE* err,
+              bool* present = nullptr) {
+    CDbSQLite db;
+    std::string problem;
+    const std::string path = assetFolder + kTeamDatabaseName;
+    if (present != nullptr) *present = true;
+    switch (ReadTeamSetups(db, path, -1, out, problem)) {
+        case TeamListOutcome::Done:
+            return true;
+        case TeamListOutcome::NoDatabase:
+            out.clear();
+            if (present != nullptr) *present = false;
+            return true;
+        case TeamListOutcome::OpenFailed:
+            break;
+    }
+    std::fprintf(err, "The team settings in %s cannot be read%s%s.\n", path.c_str(),
+                 problem.empty() ? "" : ": ", problem.c_str());
+    return false;
+}
+
+std::optional<TeamSetup> FindTeam(const std::string& assetFolder, const std::string& code,
+                                  std::FILE* err) {
+    std::vector<TeamSetup> all;
+    if (!ReadTeam(assetFolder, all, err)) return std::nullopt;
+    for (const TeamSetup& t : all) {
+        if (std::to_string(t.code) == code) return t;
+    }
+    std::fprintf(err, "There is no team setting with code %s: `komba team list` shows the codes.\n",
+                 Printable(code).c_str());
+    return std::nullopt;
+}
+
+JsonValue TeamSummaryJson(const TeamSetup& t) {
+    JsonValue j = JsonValue::Object();
+    j.Set("code", JsonValue::Number(t.code));
+    j.Set("driver", JsonValue::String(DriverName(t.driver)));
+    j.Set("class", JsonValue::String(t.teamClass));
+    j.Set("date", JsonValue::String(t.date));
+    j.Set("escModel", JsonValue::String(t.escModel));
+    j.Set("firmware", JsonValue::String(t.firmware));
+    return j;
+}
+
+int ListTeam(const std::string& assetFolder, bool json, std::FILE* out, std::FILE* err) {
+    std::vector<TeamSetup> all;
+    bool present = true;
+    if (!ReadTeam(assetFolder, all, err, &present)) return kExitFailed;
+    if (json) {
+        JsonValue a = JsonValue::Array();
+        for (const TeamSetup& t : all) a.Add(TeamSummaryJson(t));
+        std::fputs(a.Write().c_str(), out);
+        return kExitOk;
+    }
+    if (!present) {
+        std::fprintf(err,
+                     "There is no team database %s%s (--assets DIR names the asset folder), so "
+                     "no team settings.\n",
+                     assetFolder.c_str(), kTeamDatabaseName);
+        return kExitOk;
+    }
+    if (all.empty()) {
+        std::fprintf(err,
+                     "No team settings are stored in %s%s: `komba check-update team` fetches "
+                     "them.\n",
+                     assetFolder.c_str(), kTeamDatabaseName);
+        return kExitOk;
+    }
+    size_t driverWidth = 6, classWidth = 5, dateWidth = 4, modelWidth = 9;
+    for (const TeamSetup& t : all) {
+        driverWidth = std::max(driverWidth, std::strlen(DriverName(t.driver)));
+        classWidth = std::max(classWidth, t.teamClass.size());
+        dateWidth = std::max(dateWidth, t.date.size());
+        modelWidth = std::max(modelWidth, t.escModel.size());
+    }
+    PrintLine(out, " Code  " + Column("Driver", driverWidth) + "  " + Column("Class", classWidth) +
+                       "  " + Column("Date", dateWidth) + "  " + Column("ESC model", modelWidth) +
+                       "  Firmware");
+    for (const TeamSetup& t : all) {
+        char code[32];
+        std::snprintf(code, sizeof code, "%5d  ", t.code);
+        PrintLine(out, code + Column(DriverName(t.driver), driverWidth) + "  " +
+                           Column(t.teamClass, classWidth) + "  " + Column(t.date, dateWidth) +
+                           "  " + Column(t.escModel, modelWidth) + "  " + Printable(t.firmware));
+    }
+    return kExitOk;
+}
+
+// The team item column that holds parameter n, 0 for none.
+int TeamItemOf(int n) {
+    for (int item = 1; item <= 15; ++item) {
+        if (ParameterOfTeamItem(item) == n) return item;
+    }
+    return 0;
+}
+
+// Team apply takes the panel's first ten items, as Read Setting does.
+constexpr int kTeamApplyItems = 10;
+
+int ShowTeam(const TeamSetup& t, bool json, std::FILE* out) {
+    JsonValue items = JsonValue::Array();
+    std::string table = " No  Parameter                  Option  Value\n";
+    for (int n = 1; n <= kParameterCount; ++n) {
+        const int item = TeamItemOf(n);
+        const ParameterInfo* p = FindParameter(n);
+        if (item == 0 || p == nullptr) continue;
+        const int option = t.items[static_cast<size_t>(item)];
+        JsonValue o = JsonValue::Object();
+        o.Set("number", JsonValue::Number(n));
+        o.Set("key", JsonValue::String(p->key));
+        o.Set("label", JsonValue::String(p->label));
+        o.Set("option", JsonValue::Number(option));
+        o.Set("text", JsonValue::String(OptionText(n, option)));
+        items.Add(std::move(o));
+        char line[160];
+        std::snprintf(line, sizeof line, " %2d  %-26s %-7d %s%s", n, p->label, option,
+                      OptionText(n, option).c_str(),
+                      n > kTeamApplyItems ? "   (not taken by team apply)" : "");
+        std::string l = line;
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        table += l + "\n";
+    }
+    if (json) {
+        JsonValue j = TeamSummaryJson(t);
+        j.Set("motor", JsonValue::Number(t.motor));
+        j.Set("parameters", std::move(items));
+        std::fputs(j.Write().c_str(), out);
+        return kExitOk;
+    }
+    std::fprintf(out,
+                 "Team setting: %d\n"
+                 "Driver:       %s\n"
+                 "Class:        %s\n"
+                 "Date:         %s\n"
+                 "ESC model:    %s\n"
+                 "Firmware:     %s\n\n",
+                 t.code, DriverName(t.driver), Printable(t.teamClass).c_str(),
+                 Printable(t.date).c_str(), Printable(t.escModel).c_str(),
+                 Printable(t.firmware).c_str());
+    std::fputs(table.c_str(), out);
+    return kExitOk;
+}
+
+// ---- on the ESC ----
+
+// What an apply took, then the send and its result.
+int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::FILE* err) {
+    std::string skipped;
+    for (int n : report.skipped) {
+        const ParameterInfo* p = FindParameter(n);
+        if (p == nullptr) continue;
+        skipped += (skipped.empty() ? "" : ", ") + std::string(p->label);
+    }
+    std::fprintf(err, "Taking the values of %zu item%s%s.\n", report.applied.size(),
+                 report.applied.size() == 1 ? "" : "s",
+                 report.rotationApplied ? " and the motor rotation" : "");
+    if (!skipped.empty()) {
+        std::fprintf(err,
+                     "Left as they are (this ESC has another number of options for them): "
+                     "%s.\n",
+                     skipped.c_str());
+    }
+    FlowResult sent = SendSettings(link);
+    if (sent.outcome != FlowOutcome::Done) return ReportFlowFailure(sent, err);
+    std::fputs(ParametersTable(link.settings).c_str(), out);
+    return kExitOk;
+}
+
+int SaveFromEsc(const CliOptions& o, EscLink& link, std::FILE* err) {
+    SetupStore store(UserDataFolder(o.dataFolder));
+    if (!OpenStore(store, err)) return kExitFailed;
+    Setup setup = SetupFromSettings(link.settings, SetupValues::Held);
+    setup.name = o.operands[0];
+    setup.note = o.note;
+    setup.kind = SetupKind::Saved;
+    switch (store.Save(setup, o.force)) {
+        case SaveOutcome::Saved:
+            std::fprintf(err, "Saved the ESC's settings as '%s' (setup %lld) in %s.\n",
+                         Printable(setup.name).c_str(), static_cast<long long>(setup.id),
+                         store.Path().c_str());
+            return kExitOk;
+        case SaveOutcome::NameTaken:
+            std::fprintf(err, "A setup named '%s' exists already; --force replaces it.\n",
+                         Printable(setup.name).c_str());
+            return kExitFailed;
+        case SaveOutcome::Failed:
+            break;
+    }
+    std::fprintf(err, "%s\nNothing was saved.\n", store.ProblemText().c_str());
+    return kExitFailed;
+}
+
+}  // namespace
+
+// ---- the keeper ----
+
+CliSnapshotKeeper::CliSnapshotKeeper(const std::string& dataFolder, std::FILE* err)
+    : keeper_(UserDataFolder(dataFolder)), err_(err) {}
+
+bool CliSnapshotKeeper::KeepBeforeWrite(const EscSettings& held, WriteReason reason,
+                                        std::string& problem) {
+    if (!keeper_.KeepBeforeWrite(held, reason, problem)) {
+        problem = WithWayOut(problem);
+        return false;
+    }
+    if (const std::optional<Setup>& kept = keeper_.LastKept()) {
+        std::fprintf(err_, "Kept the settings on the ESC as '%s' (setup %lld).\n",
+                     Printable(kept->name).c_str(), static_cast<long long>(kept->id));
+        std::fflush(err_);
+    }
+    return true;
+}
+
+bool LibraryCommandNeedsEsc(const CliOptions& o) {
+    if (o.command == "team") return o.action == "apply";
+    if (o.command != "setups") return false;
+    return o.action == "save" || o.action == "apply" ||
+           (o.action == "diff" && o.operands.size() == 1);
+}
+
+int ComparisonTrouble(const CliOptions& o, int status) {
+    const bool diff = o.command == "setups" && o.action == "diff";
+    return diff && status == kExitFailed ? kExitUsage : status;
+}
+
+int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::FILE* out,
+                      std::FILE* err) {
+    if (o.command == "team") {
+        if (o.action == "list") return ListTeam(assetFolder, o.json, out, err);
+        std::optional<TeamSetup> team = FindTeam(assetFolder, o.operands[0], err);
+        return team ? ShowTeam(*team, o.json, out) : kExitFailed;
+    }
+    SetupStore store(UserDataFolder(o.dataFolder));
+    // diff keeps exit status 1 for "different"; its trouble is 2.
+    const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
+    if (!OpenStore(store, err)) return trouble;
+    if (o.action == "list") return ListSetups(store, o.json, out, err);
+    if (o.action == "import") return ImportSetup(store, o, err);
+    std::optional<Setup> first = FindSetup(store, o.operands[0], err);
+    if (!first) return trouble;
+    if (o.action == "show") return ShowSetup(*first, o.json, out);
+    if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), err);
+    if (o.action == "diff") {
+        std::optional<Setup> second = FindSetup(store, o.operands[1], err);
+        if (!second) return trouble;
+        return PrintDifferences(*first, *second, out);
+    }
+    // delete
+    if (!store.Delete(o.operands[0])) {
+        std::fprintf(err, "%s\n", store.ProblemText().c_str());
+        return kExitFailed;
+    }
+    std::fprintf(err, "Deleted '%s' (setup %lld).\n", Printable(first->name).c_str(),
+                 static_cast<long long>(first->id));
+    return kExitOk;
+}
+
+int CheckStoreBeforeWrite(const CliOptions& o, std::FILE* err) {
+    SetupStore store(UserDataFolder(o.dataFolder));
+    if (OpenStore(store, err)) return -1;
+    std::fprintf(err, "Nothing was written to the ESC: its settings could not be kept first.\n");
+    return kExitFailed;
+}
+
+int PrepareLibraryCommandOnEsc(const CliOptions& o, const std::string& assetFolder,
+                               std::FILE* err) {
+    if (o.command == "team") {
+        if (!FindTeam(assetFolder, o.operands[0], err)) return kExitFailed;
+        return CheckStoreBeforeWrite(o, err);
+    }
+    const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
+    std::string why;
+    if (o.action == "save" && !CheckName(o.operands[0], why)) {
+        std::fprintf(err, "%s.\n", why.c_str());
+        return kExitUsage;
+    }
+    SetupStore store(UserDataFolder(o.dataFolder));
+    if (!OpenStore(store, err)) return trouble;
+    if (o.action == "save") {
+        std::optional<Setup> existing = store.Find(o.operands[0]);
+        if (existing && existing->kind == SetupKind::Saved && existing->name == o.operands[0] &&
+            !o.force) {
+            std::fprintf(err, "A setup named '%s' exists already; --force replaces it.\n",
+                         Printable(o.operands[0]).c_str());
+            return kExitFailed;
+        }
+        return -1;
+    }
+    return FindSetup(store, o.operands[0], err) ? -1 : trouble;
+}
+
+int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string& assetFolder,
+                           std::FILE* out, std::FILE* err) {
+    if (o.command == "team") {
+        std::optional<TeamSetup> team = FindTeam(assetFolder, o.operands[0], err);
+        if (!team) return kExitFailed;
+        ApplyReport report = ApplyTeamSetup(*team, link.settings);
+        std::fprintf(err, "Team setting %d: %s, %s, %s.\n", team->code, DriverName(team->driver),
+                     Printable(team->teamClass).c_str(), Printable(team->date).c_str());
+        return SendApplied(link, report, out, err);
+    }
+    if (o.action == "save") return SaveFromEsc(o, link, err);
+    const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
+    SetupStore store(UserDataFolder(o.dataFolder));
+    if (!OpenStore(store, err)) return trouble;
+    std::optional<Setup> setup = FindSetup(store, o.operands[0], err);
+    if (!setup) return trouble;
+    if (o.action == "diff") return PrintDifferences(*setup, SetupOfEsc(link.settings), out);
+    // apply
+    ApplyReport report = ApplySetup(*setup, link.settings);
+    std::fprintf(err, "Setup '%s' (%lld):\n", Printable(setup->name).c_str(),
+                 static_cast<long long>(setup->id));
+    return SendApplied(link, report, out, err);
+}
+
+}  // namespace komba
+
+namespace komba {
+
+void TellWhereThePreFlashSettingsAre(const CliSnapshotKeeper& keeper, std::FILE* err) {
+    const std::optional<Setup>& before = keeper.LastFlashSnapshot();
+    if (!before) return;
+    std::fprintf(err,
+                 "Nothing was restored. The settings from before the flash are kept as '%s' "
+                 "(setup %lld): once a flash succeeds, komba setups apply %lld puts them back.\n",
+                 Printable(before->name).c_str(), static_cast<long long>(before->id),
+                 static_cast<long long>(before->id));
+}
+
+int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std::FILE* out,
+                             std::FILE* err) {
+    const std::optional<Setup>& before = keeper.LastFlashSnapshot();
+    if (!before) {
+        // A blank ESC waiting in its loader had no settings to keep.
+        std::fprintf(err,
+                     "The flash succeeded, but there are no settings to restore: the ESC held "
+                     "none before it (it was waiting for a firmware). It has the new firmware's "
+                     "defaults.\n");
+        return kExitFailed;
+    }
+    ApplyReport report;
+    const FlowResult result = RestoreAfterFlash(link, *before, report);
+    std::string left;
+    for (int n : report.skipped) {
+        if (const ParameterInfo* p = FindParameter(n)) {
+            left += (left.empty() ? "" : ", ") + std::string(p->label);
+        }
+    }
+    if (result.outcome != FlowOutcome::Done) {
+        const int status = ReportFlowFailure(result, err);
+        std::fprintf(err,
+                     "The settings from before the flash were not all restored; they are kept "
+                     "as '%s' (setup %lld): komba setups apply %lld\n",
+                     Printable(before->name).c_str(), static_cast<long long>(before->id),
+                     static_cast<long long>(before->id));
+        return status == kExitOk ? kExitFailed : status;
+    }
+    std::fprintf(err, "Restored %zu item%s%s from '%s'.\n", report.applied.size(),
+                 report.applied.size() == 1 ? "" : "s",
+                 report.rotationApplied ? " and the motor rotation" : "",
+                 Printable(before->name).c_str());
+    if (!left.empty()) {
+        std::fprintf(err,
+                     "Left at the new firmware's defaults (its number of options differs): "
+                     "%s.\n",
+                     left.c_str());
+    }
+    std::fputs(ParametersTable(link.settings).c_str(), out);
+    return kExitOk;
+}
+
+}  // namespace komba
