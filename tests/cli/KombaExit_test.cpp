@@ -201,7 +201,7 @@ TEST(KombaExit, UsageErrorsSayWhatIsWrongAndWhereHelpIs) {
         {{}, "no command given"},
         {{"frob"}, "unknown command frob"},
         {{"read", "--timeout"}, "--timeout needs a value"},
-        {{"ports", "--json"}, "--json belongs to info and read"},
+        {{"ports", "--json"}, "--json belongs to info and read, setups list|show and team list|show"},
         {{"send", "--set", "brake strenght=3"},
          "--set: unknown parameter 'brake strenght' (a number 1 to 14, a key or a label); "
          "did you mean Brake Strength (ABS)?"},
