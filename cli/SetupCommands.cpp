@@ -176,9 +176,9 @@ int ShowSetup(const Setup& s, bool json, std::FILE* out) {
     }
     std::fprintf(out,
                  "Setup:        %s (id %lld, %s)\n"
-                 "%s       %s\n",
+                 "%-14s%s\n",
                  Printable(s.name).c_str(), static_cast<long long>(s.id), KindText(s.kind),
-                 s.kind == SetupKind::Saved ? "Saved:" : "Kept: ", s.when.c_str());
+                 s.kind == SetupKind::Saved ? "Saved:" : "Kept:", s.when.c_str());
     if (!s.note.empty()) std::fprintf(out, "Note:         %s\n", Printable(s.note).c_str());
     std::fprintf(out,
                  "Version:      %s\n"
