@@ -46,7 +46,7 @@ bool TakesCustomValue(int item) {
 }  // namespace
 
 MainWindowController::MainWindowController(EscLink& link, WindowSurface& surface)
-    : link_(link), surface_(surface) {}
+    : link_(link), surface_(surface), teamPage_(link.settings, surface) {}
 
 void MainWindowController::Initialise(bool large) {
     SetLayout(large);
@@ -65,6 +65,11 @@ void MainWindowController::SetTeamSetup(bool databasePresent, const ParamArray& 
     teamValues_ = values;
 }
 
+void MainWindowController::SetSetupSources(const std::string& teamDatabasePath,
+                                           const std::string& userDataFolder) {
+    teamPage_.SetSources(teamDatabasePath, userDataFolder);
+}
+
 int MainWindowController::Count(int item) const {
     return ValidItem(item) ? link_.settings.optionCount[At(item)] : 0;
 }
@@ -78,13 +83,15 @@ int MainWindowController::backgroundBitmap() const {
 // ---- groups --------------------------------------------------------------------
 
 void MainWindowController::HideUpdateGroup() {
-    const int ids[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton};
+    const int ids[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton,
+                       kUpdateHostField};
     for (int id : ids) surface_.ShowControl(id, false);
 }
 
 void MainWindowController::HideTeamGroup() {
     const int ids[] = {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3,
-                       kReadTeamSetupButton, kTeamList, kTeamPanelId};
+                       kReadTeamSetupButton, kTeamList, kTeamPanelId,
+                       kMySetupsButton, kSaveSetupButton, kCompareSetupButton};
     for (int id : ids) surface_.ShowControl(id, false);
 }
 
@@ -237,6 +244,14 @@ private:
     MainWindowController& c_;
 };
 
+void MainWindowController::BeginWindowWork() {
+    if (busyDepth_++ == 0) surface_.BusyChanged(true);
+}
+
+void MainWindowController::EndWindowWork() {
+    if (busyDepth_ > 0 && --busyDepth_ == 0) surface_.BusyChanged(false);
+}
+
 // ---- buttons -------------------------------------------------------------------
 
 namespace {
@@ -281,8 +296,8 @@ bool MainWindowController::OnButton(int id) {
          [](MainWindowController& c) { c.settings().ToggleRotation(); }},
         {kFirmwareButton, kClick | kRepaintAfter,
          [](MainWindowController& c) { c.RunFirmwareUpdate(); }},
-        {kTeamSettingButton, kClick,
-         [](MainWindowController& c) { c.surface_.Message("Coming soon", "Team Setting"); }},
+        {kTeamSettingButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.TeamSettingPage(); }},
         {kDisplayStyleButton, kClick | kRepaintAfter,
          [](MainWindowController& c) { c.SwitchStyle(); }},
         {kCustomButton, 0, [](MainWindowController& c) { c.Custom(); }},
@@ -293,6 +308,11 @@ bool MainWindowController::OnButton(int id) {
         {kTeamDriver1, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(1); }},
         {kTeamDriver2, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(2); }},
         {kTeamDriver3, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(3); }},
+        {kMySetupsButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.TeamDriver(kMySetupsSource); }},
+        {kSaveSetupButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.teamPage_.SaveCurrent(); }},
+        {kCompareSetupButton, kClick, [](MainWindowController& c) { c.teamPage_.CompareChosen(); }},
     };
     for (const Handler& h : kHandlers) {
         if (h.id != id) continue;
@@ -347,6 +367,10 @@ void MainWindowController::Home() {
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, false);
     surface_.ShowControl(kCheckFirmwareUpdateButton, false);
+    surface_.ShowControl(kUpdateHostField, false);
+    // The update checks need no ESC and nothing else uses the home page's
+    // centre: ONLINE UPDATE waits there.
+    surface_.ShowControl(kOnlineUpdateButton, true);
     surface_.ShowControl(kHomePicture, true);
     HideItemGroup();
     HideTeamGroup();
@@ -375,6 +399,7 @@ void MainWindowController::SelectItem(int item) {
     AlignSelectedItem();
     HideItemGroup();
     HideTeamGroup();
+    HideUpdateGroup();
     ShowItemView();
     surface_.ShowControl(kDisplayStyleButton, true);
     Repaint();
@@ -443,6 +468,19 @@ void MainWindowController::OnCustomListChoice(const std::string& text) {
     Repaint();
 }
 
+void MainWindowController::TeamSettingPage() {
+    // The four drivers and the user's own setups to choose from; the list, the
+    // panel and Read Setting come with a choice.
+    page_ = Page::Team;
+    selectedItem_ = 0;
+    teamPage_.Close();
+    HideItemGroup();
+    HideTeamGroup();
+    HideUpdateGroup();
+    const int ids[] = {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3, kMySetupsButton};
+    for (int id : ids) surface_.ShowControl(id, true);
+}
+
 void MainWindowController::TeamDriver(int driver) {
     HideTeamGroup();
     page_ = Page::Team;
@@ -452,9 +490,29 @@ void MainWindowController::TeamDriver(int driver) {
     surface_.ShowControl(kTeamList, true);
     surface_.ShowControl(kTeamPanelId, true);
     surface_.ShowControl(kReadTeamSetupButton, true);
+    surface_.ShowControl(kSaveSetupButton, true);
+    surface_.ShowControl(kCompareSetupButton, true);
+    teamPage_.Open(driver);
+}
+
+void MainWindowController::OnTeamListChoice(int row) {
+    if (busy() || page_ != Page::Team) return;
+    teamPage_.Choose(row);
 }
 
 void MainWindowController::ReadTeamSetup() {
+    if (teamPage_.chosen() >= 0) {
+        surface_.PlayClick();
+        teamPage_.ReadChosen();
+        surface_.RefreshPanel();
+        Repaint();
+        return;
+    }
+    if (teamPage_.entries() > 0) {
+        surface_.PlayClick();
+        teamPage_.ReadChosen();  // says to choose one first
+        return;
+    }
     if (!teamDatabasePresent_) return;
     surface_.PlayClick();
     for (int item = 1; item <= 10; ++item) {
@@ -471,6 +529,7 @@ void MainWindowController::OnlineUpdate() {
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, true);
     surface_.ShowControl(kCheckFirmwareUpdateButton, true);
+    surface_.ShowControl(kUpdateHostField, true);
     HideItemGroup();
     HideTeamGroup();
 }
@@ -495,7 +554,8 @@ void MainWindowController::ApplyAvailability() {
 }
 
 void MainWindowController::OnConnectionChanged() {
-    if (Connected() && firmwareUpdated_) surface_.ShowControl(kTeamSettingButton, true);
+    // The team page is reachable whenever an ESC is shown.
+    if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
     if (!Connected()) {
         if (dragging_) OnRelease();
         HideUpdateGroup();

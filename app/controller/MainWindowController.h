@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controller/DialGeometry.h"
+#include "app/controller/TeamPage.h"
 #include "app/controller/WindowControls.h"
 #include "app/controller/WindowLayout.h"
 #include "app/controller/WindowSurface.h"
@@ -73,6 +74,11 @@ public:
     // Values of the team setup that button 1022 copies, and whether the team
     // database is present.
     void SetTeamSetup(bool databasePresent, const ParamArray& values);
+    // Where the team page finds the team database and the user's own setups.
+    void SetSetupSources(const std::string& teamDatabasePath, const std::string& userDataFolder);
+    // A row of the team page's list was chosen (-1: none).
+    void OnTeamListChoice(int row);
+    const TeamPage& teamPage() const { return teamPage_; }
 
     // A button press. False for ids this controller leaves to the window (the update
     // checks 1024 and 1025, unknown ids).
@@ -111,6 +117,10 @@ public:
     // port never overlap, and the record the operation works on stays its own.
     // A press on the background still moves the window.
     bool busy() const { return busyDepth_ > 0; }
+    // Work of the window's own that waits (the update check's download) is busy
+    // the same way: every command is refused until it ends.
+    void BeginWindowWork();
+    void EndWindowWork();
 
     Page page() const { return page_; }
     int selectedItem() const { return selectedItem_; }
@@ -163,6 +173,7 @@ private:
     void Custom();
     void SwitchLayout();
     void TeamDriver(int driver);
+    void TeamSettingPage();
     void ReadTeamSetup();
     void OnlineUpdate();
     bool PressDrift(int x, int y);
@@ -202,6 +213,7 @@ private:
     bool teamDatabasePresent_ = false;
     bool firmwareUpdated_ = false;
     ParamArray teamValues_{};
+    TeamPage teamPage_;
     std::string connectionTrouble_;
     int busyDepth_ = 0;
 };

@@ -22,6 +22,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -66,6 +68,9 @@ public:
         if (!sim->ok()) return;
 
         WriteSounds();
+        // The user's own setups and the snapshots before writes go to this test's
+        // folder, never to the home of whoever runs the tests.
+        setenv("KOMBA_DATA", dir.File("data").c_str(), 1);
         if (o.internalMode) std::ofstream(dir.File("data.data")) << "x";
         WindowOptions options;
         options.panelFolder = QString::fromStdString(

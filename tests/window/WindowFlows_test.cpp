@@ -60,7 +60,7 @@ TEST(WindowFlows, ConnectsAndIdentifiesTheEsc) {
     EXPECT_EQ(dlg.LastPaint().splashPicture, 0);
     EXPECT_EQ(dlg.LastPaint().connectionPicture, 387);
     for (int id = kHomeButton; id <= kFirmwareButton; ++id) EXPECT_TRUE(s.Shown(id)) << id;
-    EXPECT_FALSE(s.Shown(kTeamSettingButton));
+    EXPECT_TRUE(s.Shown(kTeamSettingButton)) << "the team page is reachable with any ESC";
     // The drift switch belongs to the drift profile only.
     EXPECT_FALSE(s.Shown(kDriftBarPicture));
     EXPECT_EQ(dlg.Panel()->Value(4)->text(), QStringLiteral("V4.1-0"));
@@ -168,24 +168,25 @@ TEST(WindowFlows, MotorRotationFlipsAndIsSent) {
     EXPECT_EQ(panel.Value(kMotorRotationRow)->text(), QStringLiteral("CCW"));
 }
 
-// The button itself only shows after a firmware update (below); its press is the same.
-TEST(WindowFlows, TeamSettingIsComingSoonAndChangesNothing) {
+// TEAM SETTING opens the team page: the drivers and the user's own setups to
+// choose from, and no value changes until Read Setting is pressed.
+TEST(WindowFlows, TeamSettingOpensTheTeamPageAndChangesNoValue) {
     SimWindow s;
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.Connect());
     TurnToLeft(s, kDragBrake);
     MainWindowController& c = s.dlg->Controller();
     const EscSettings before = s.dlg->Link().settings;
-    const int item = c.selectedItem();
-    const Page page = c.page();
 
-    s.Button(kTeamSettingButton);
+    s.ClickButton(kTeamSettingButton);
 
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].text, "Coming soon");
-    EXPECT_EQ(s.messages[0].caption, "Team Setting");
-    EXPECT_EQ(c.selectedItem(), item);
-    EXPECT_EQ(c.page(), page);
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_EQ(c.selectedItem(), 0);
+    EXPECT_EQ(c.page(), Page::Team);
+    for (int id : {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3}) {
+        EXPECT_TRUE(s.Shown(id)) << id;
+    }
+    EXPECT_FALSE(s.Shown(kDialPicture)) << "the item view made way";
     const EscSettings& after = s.dlg->Link().settings;
     EXPECT_EQ(after.edited, before.edited);
     EXPECT_EQ(after.changed, before.changed);
@@ -362,9 +363,9 @@ TEST(WindowFlows, FirmwareUpdateThroughTheChooser) {
     EXPECT_FALSE(s.dlg->Panel()->isHidden());
 }
 
-// TEAM SETTING joins the menu when the ESC is back after a firmware update; a press
-// tells the user the function is not there yet.
-TEST(WindowFlows, TeamSettingAppearsAfterAFirmwareUpdate) {
+// TEAM SETTING is in the menu when the ESC is back after a firmware update, and
+// opens the team page.
+TEST(WindowFlows, TeamSettingIsThereAfterAFirmwareUpdate) {
     SimWindowOptions o;
     o.profile = "race.esc";
     SimWindow s(o);
@@ -376,8 +377,9 @@ TEST(WindowFlows, TeamSettingAppearsAfterAFirmwareUpdate) {
     ASSERT_TRUE(s.Shown(kTeamSettingButton));
     s.messages.clear();
     s.Button(kTeamSettingButton);
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].text, "Coming soon");
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_EQ(s.dlg->Controller().page(), Page::Team);
+    EXPECT_TRUE(s.Shown(kTeamDriver0));
 }
 
 // An ESC that stops answering is dropped at the fourth missed poll; one that is

@@ -253,7 +253,9 @@ TEST(WindowTellsUser, ProgressBarDoesNotOutliveItsFlash) {
     }
 }
 
-TEST(WindowTellsUser, TeamSettingFollowsOnlyAFinishedUpdate) {
+// Whatever became of an update, TEAM SETTING stands in the menu exactly while
+// the ESC's view is up.
+TEST(WindowTellsUser, TeamSettingFollowsTheEscsViewAfterAnyUpdate) {
     struct Case {
         const char* name;
         std::vector<std::string> simArgs;
@@ -272,9 +274,9 @@ TEST(WindowTellsUser, TeamSettingFollowsOnlyAFinishedUpdate) {
         ASSERT_TRUE(s.Connect());
         Flash(s, c.acceptChooser);
         EXPECT_EQ(s.Said("Download Success"), c.finished);
-        EXPECT_EQ(s.Shown(kTeamSettingButton), c.finished) << "right after the update";
+        EXPECT_EQ(s.Shown(kTeamSettingButton), !s.dlg->Panel()->isHidden()) << "right after";
         for (int tick = 0; tick < 6; ++tick) s.dlg->Tick();
-        EXPECT_EQ(s.Shown(kTeamSettingButton), c.finished && !s.dlg->Panel()->isHidden());
+        EXPECT_EQ(s.Shown(kTeamSettingButton), !s.dlg->Panel()->isHidden());
     }
 }
 
