@@ -12,6 +12,7 @@
 #include "link/EscProtocol.h"
 #include "link/Host.h"
 #include "link/PortLocation.h"
+#include "link/SnapshotKeeper.h"
 #include "settings/EscSettings.h"
 
 namespace komba {
@@ -96,6 +97,9 @@ public:
 
     // Set once by the front end before the monitor starts ("data.data" present).
     bool internalMode = false;
+    // Where the ESC's settings are kept before a send, a defaults load or a
+    // firmware update writes; null keeps nothing.
+    SnapshotKeeper* keeper = nullptr;
 
     // The monitor's state, for reading. Only the monitor's own code (and tests
     // that set up a scenario) take the changeable state.

@@ -147,6 +147,7 @@ void EscSettings::AdoptDefaults() {
     rotation = rotationDefault;
     rotationText = RotationText(rotation);
     unsaved = true;
+    defaultsAdopted = true;
 }
 
 void EscSettings::ToggleRotation() {
@@ -192,6 +193,7 @@ void EscSettings::ClearEditMarks() {
     changed.fill(false);
     dialPosition.fill(0);
     unsaved = false;
+    defaultsAdopted = false;
 }
 
 bool EscSettings::HasUnsentChanges() const {

@@ -53,6 +53,8 @@ public:
     ParamArray dialPosition{};
     ParamFlags changed{};
     bool unsaved = false;
+    // The defaults were taken as unsent changes: the next send is a defaults load.
+    bool defaultsAdopted = false;
 
     int rotation = 0;  // 0 CW, 1 CCW, 4 unrecognised
     // The rotation and custom values the ESC itself holds: `rotation` and `custom`

@@ -11,6 +11,7 @@
 #include "firmware/flows/FirmwareDownload.h"
 #include "firmware/flows/ProductIds.h"
 #include "link/PortSession.h"
+#include "settings/flows/SettingsFlows.h"
 
 namespace komba {
 
@@ -259,6 +260,14 @@ void UpdateFirmware(FirmwareContext& c) {
     const bool yes = host.AskYesNoAbout("Confirm Update?", detail, "");
     link.AnswerConnection(yes);
     if (!yes) {
+        return;
+    }
+    // The new firmware starts from the factory defaults: the settings the ESC
+    // holds are kept first. A blank ESC (in its loader) and one never opened for
+    // programming hold none that could be read.
+    const bool holdsSettings = link.monitor().identified > 0 && s.versionMarker != 35 &&
+                               s.profile != kProfileNotProgrammable;
+    if (std::string problem; holdsSettings && !KeepBeforeWrite(link, WriteReason::Flash, problem)) {
         return;
     }
     link.clock.SleepMs(link.clock.Scale(kUpdateWaitMs));

@@ -107,6 +107,7 @@ bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult&
         result.failedItem = "custom values";
         return false;
     }
+    if (fault == ReplyFault::None) link.settings.heldCustom = held.custom;
     std::string differing;
     for (int n : sent) {
         if (fault != ReplyFault::None || held.CustomValue(n) != link.settings.CustomValue(n)) {
@@ -130,6 +131,16 @@ bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult&
 }
 
 }  // namespace
+
+bool KeepBeforeWrite(EscLink& link, WriteReason reason, std::string& problem) {
+    problem.clear();
+    if (link.keeper == nullptr) return true;
+    if (link.keeper->KeepBeforeWrite(link.settings, reason, problem)) return true;
+    link.host.Message("Nothing was written to the ESC: the settings it holds could not be kept" +
+                          (problem.empty() ? std::string(".") : " (" + problem + ")."),
+                      "Fail");
+    return false;
+}
 
 bool WriteAllItems(EscLink& link, FlowResult& result) {
     EscSettings& s = link.settings;
@@ -173,6 +184,7 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
     bool ok = write(rotation);
     if (ok) {
         s.rotation = rotation.code;
+        s.heldRotation = rotation.code;
         s.rotationText = RotationText(s.rotation);
     }
     for (int i = 0; ok && i < kParameterCount; ++i) {
@@ -235,10 +247,18 @@ FlowResult SendSettings(EscLink& link) {
                           "Fail");
         return result;
     }
+    // Nothing is written before the ESC's own settings are kept.
+    const WriteReason reason = s.defaultsAdopted ? WriteReason::Defaults : WriteReason::Send;
+    if (std::string problem; !KeepBeforeWrite(link, reason, problem)) {
+        result.outcome = FlowOutcome::NotKept;
+        result.failedItem = problem;
+        return result;
+    }
     const bool ok = WriteAllItems(link, result);
     if (ok) {
         link.host.Message("Send OK", "");
         s.unsaved = false;
+        s.defaultsAdopted = false;
         s.changed.fill(false);
     }
     return result;

@@ -21,17 +21,24 @@ enum class FlowOutcome {
     PortLost,     // the port went away during the exchange
     Stopped,      // a stop request (a signal) ended the flow between two exchanges
     BadReplies,   // replies missing or damaged (read), or a record unfit to send
+    NotKept,      // the ESC's settings could not be kept before the send: nothing was sent
 };
 
 struct FlowResult {
     FlowOutcome outcome = FlowOutcome::Done;
-    std::string failedItem;  // the item a failed send stopped at; the replies a read lacked
+    std::string failedItem;  // the item a failed send stopped at; the replies a read lacked;
+                             // why the settings could not be kept (NotKept)
     int itemsWritten = 0;    // send items written and verified, in the send's order
     PortError portError;     // why the port could not be opened or went away
 };
 
 FlowResult ReadSettings(EscLink& link);
 FlowResult SendSettings(EscLink& link);
+
+// Keeps the settings the ESC holds (the record's ESC side) through the link's
+// keeper before a write; true when there is no keeper. On false the user has
+// been told that nothing is written, and `problem` says why.
+bool KeepBeforeWrite(EscLink& link, WriteReason reason, std::string& problem);
 
 // The fifteen writes of the send, in their order, each acknowledged and verified
 // on the open port. False when one failed; `result` then says why and the user
