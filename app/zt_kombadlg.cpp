@@ -21,6 +21,7 @@
 #include "link/ConnectionMonitor.h"
 #include "link/discovery/PortDiscovery.h"
 #include "setups/SetupStore.h"
+#include "setups/StoreSnapshotKeeper.h"
 #include "teamsettings/CDbSQLite.h"
 #include "update/UpdateCheck.h"
 
@@ -117,12 +118,21 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     link_->internalMode = internalMode_;
     link_->port.path = options.portPath;
     link_->DiscoverPort();
+    // Nothing is written to the ESC before its settings are kept; when they cannot
+    // be, the user decides.
+    keeper_ = std::make_unique<StoreSnapshotKeeper>(
+        UserDataFolder(""), [this](const std::string& problem) {
+            return AskYesNo(
+                "The settings on the ESC could not be kept (" + problem + "). Write anyway?", "");
+        });
+    link_->keeper = keeper_.get();
 
     firmware_ = std::make_unique<FirmwareContext>(*link_, firmwareChooser_, escTypeChooser_,
                                                   options.assetFolder.toStdString());
     firmwareChooser_.SetInternalMode(internalMode_, link_->settings.productId);
     controller_ = std::make_unique<MainWindowController>(*link_, *this);
     controller_->SetFirmwareContext(firmware_.get());
+    controller_->SetSnapshotKeeper(keeper_.get());
     controller_->SetSetupSources((options.assetFolder + QStringLiteral("db.sqlite")).toStdString(),
                                  UserDataFolder(""));
 

@@ -41,6 +41,7 @@ class PortSystem;
 class ProgressView;
 class ScopedWhileWaiting;
 class SoundPlayers;
+class StoreSnapshotKeeper;
 class WaveOut;
 
 struct WindowOptions {
@@ -220,6 +221,8 @@ private:
     WindowHost host_{*this};
     std::unique_ptr<PortFinder> finder_;
     std::unique_ptr<EscLink> link_;
+    // Keeps the ESC's settings in the user's setups before every write.
+    std::unique_ptr<StoreSnapshotKeeper> keeper_;
     FirmwareChooser firmwareChooser_;
     EscTypeChooser escTypeChooser_;
     std::unique_ptr<FirmwareContext> firmware_;

@@ -10,6 +10,8 @@
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/RestoreAfterFlash.h"
+#include "setups/StoreSnapshotKeeper.h"
 
 namespace komba {
 
@@ -338,13 +340,47 @@ void MainWindowController::RunFirmwareUpdate() {
     if (firmware_ == nullptr) return;
     // The update says itself when it finished (OnFirmwareUpdated); a cancelled or
     // failed one leaves the menu as it was.
+    const auto kept = [this] {
+        return keeper_ != nullptr && keeper_->LastFlashSnapshot().has_value()
+                   ? keeper_->LastFlashSnapshot()->id
+                   : int64_t{0};
+    };
+    const int64_t keptBefore = kept();
+    updateFinished_ = false;
     UpdateFirmware(*firmware_);
+    // Only a snapshot this update kept is offered: a blank ESC in its loader has
+    // none, and an earlier update's belongs to another moment, perhaps another ESC.
+    if (updateFinished_ && kept() != 0 && kept() != keptBefore) OfferRestore();
+}
+
+void MainWindowController::OfferRestore() {
+    const komba::Setup before = *keeper_->LastFlashSnapshot();
+    if (!surface_.AskYesNoAbout("Restore the settings from before the update?",
+                                "They are kept in your setups as \"" + before.name +
+                                    "\"; No leaves the new firmware's defaults.",
+                                "Firmware Update")) {
+        return;
+    }
+    ApplyReport report;
+    const FlowResult result = RestoreAfterFlash(link_, before, report);
+    surface_.RefreshPanel();
+    if (result.outcome != FlowOutcome::Done || report.skipped.empty()) return;
+    std::string items;
+    for (int item : report.skipped) {
+        const ParameterInfo* info = FindParameter(item);
+        if (info == nullptr) continue;
+        items += std::string(items.empty() ? "" : ", ") + info->label;
+    }
+    surface_.Message("The new firmware offers other choices for these items; they stay at its "
+                     "defaults: " + items + ".",
+                     "Firmware Update");
 }
 
 void MainWindowController::OnFirmwareUpdated() {
     // From the end of a firmware update on, a connected ESC's menu has TEAM SETTING
     // as well.
     firmwareUpdated_ = true;
+    updateFinished_ = true;
     if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
 }
 

@@ -17,6 +17,7 @@
 namespace komba {
 
 struct FirmwareContext;
+class StoreSnapshotKeeper;
 
 enum class Page { None, Home, Setup, Team, OnlineUpdate };
 
@@ -71,6 +72,9 @@ public:
     void Initialise(bool large);
     // The firmware commands' context (button 1009 and the keys); may stay unset.
     void SetFirmwareContext(FirmwareContext* context) { firmware_ = context; }
+    // Where the settings kept before a firmware update are found, so they can be
+    // put back once it finished; may stay unset.
+    void SetSnapshotKeeper(StoreSnapshotKeeper* keeper) { keeper_ = keeper; }
     // Values of the team setup that button 1022 copies, and whether the team
     // database is present.
     void SetTeamSetup(bool databasePresent, const ParamArray& values);
@@ -166,6 +170,8 @@ private:
     void PlacePanels();
 
     void RunFirmwareUpdate();
+    // After a finished update: offers the settings kept before it back.
+    void OfferRestore();
     void Home();
     void Setup();
     void SelectItem(int item);
@@ -191,6 +197,8 @@ private:
     EscLink& link_;
     WindowSurface& surface_;
     FirmwareContext* firmware_ = nullptr;
+    StoreSnapshotKeeper* keeper_ = nullptr;
+    bool updateFinished_ = false;  // the update running now said it finished
 
     Page page_ = Page::None;
     int selectedItem_ = 0;

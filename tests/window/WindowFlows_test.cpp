@@ -9,6 +9,7 @@
 #include "app/dialogs/firmwarelistdlg.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
+#include "setups/SetupStore.h"
 #include "sim/TestFirmware.h"
 
 #include <QApplication>
@@ -343,13 +344,15 @@ TEST(WindowFlows, FirmwareUpdateThroughTheChooser) {
     SimWindow s(o);
     ASSERT_TRUE(s.ok());
     FlashSeen seen;
+    s.answers["Restore the settings from before the update?"] = false;  // the defaults stay
     FlashFromTheWindow(s, seen);
 
     EXPECT_EQ(seen.chooserShown, 1);
     ASSERT_EQ(seen.listed.size(), 1u);
     EXPECT_NE(seen.listed[0].find("V30"), std::string::npos) << seen.listed[0];
-    ASSERT_EQ(s.questions.size(), 1u);
+    ASSERT_EQ(s.questions.size(), 2u);
     EXPECT_EQ(s.questions[0].text, "Confirm Update?");
+    EXPECT_EQ(s.questions[1].text, "Restore the settings from before the update?");
     EXPECT_TRUE(s.Said("Download Success"));
     EXPECT_EQ(seen.percentAtSuccess, 99) << "the counter's last step";
     EXPECT_TRUE(seen.barShownAtSuccess);
@@ -380,6 +383,98 @@ TEST(WindowFlows, TeamSettingIsThereAfterAFirmwareUpdate) {
     EXPECT_TRUE(s.messages.empty());
     EXPECT_EQ(s.dlg->Controller().page(), Page::Team);
     EXPECT_TRUE(s.Shown(kTeamDriver0));
+}
+
+// The settings of the parameters and the rotation as the simulator holds them.
+std::vector<uint8_t> HeldSettings(const sim::EscProfile& p) {
+    std::vector<uint8_t> bytes;
+    for (int n = 1; n <= kParameterCount; ++n) bytes.push_back(Stored(p, n));
+    bytes.push_back(p.settings[kRotationDumpByte]);
+    return bytes;
+}
+
+// After a finished update the window offers the settings kept before it back:
+// Yes writes them onto the new firmware, No leaves its defaults. Either way the
+// snapshot stays among the user's setups.
+TEST(WindowFlows, AFinishedUpdateOffersTheSettingsFromBeforeIt) {
+    const std::string restore = "Restore the settings from before the update?";
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        SimWindowOptions o;
+        o.profile = "race.esc";
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        // Settings of the user's own, away from the factory defaults.
+        TurnToLeft(s, kRunningMode);
+        TurnToLeft(s, kDragBrake);
+        s.ClickButton(kRotationButton);
+        s.ClickButton(kSendButton);
+        ASSERT_TRUE(s.Said("Send OK"));
+        sim::EscProfile before;
+        ASSERT_TRUE(s.State(before));
+        s.answers[restore] = yes;
+        s.messages.clear();
+        s.questions.clear();
+
+        FlashSeen seen;
+        FlashFromTheWindow(s, seen);
+
+        ASSERT_TRUE(s.Said("Download Success"));
+        ASSERT_EQ(s.questions.size(), 2u);
+        EXPECT_EQ(s.questions[1].text, restore);
+        EXPECT_NE(s.questions[1].detail.find("\"before firmware update "), std::string::npos)
+            << s.questions[1].detail;
+        sim::EscProfile after;
+        ASSERT_TRUE(s.State(after));
+        if (yes) {
+            EXPECT_EQ(HeldSettings(after), HeldSettings(before));
+        } else {
+            EXPECT_EQ(Stored(after, kRunningMode), after.defaults[3]) << "the new defaults";
+            EXPECT_NE(HeldSettings(after), HeldSettings(before));
+        }
+        SetupStore store(UserDataFolder(""));
+        ASSERT_TRUE(store.Open()) << store.ProblemText();
+        int flashes = 0;
+        for (const komba::Setup& kept : store.List()) {
+            flashes += kept.name.rfind("before firmware update ", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(flashes, 1);
+    }
+}
+
+// A store that cannot take the snapshot (here: not a database) stops a send
+// until the user says to write anyway, and is left as it was.
+TEST(WindowFlows, SettingsThatCannotBeKeptAreWrittenOnlyWhenTheUserSaysSo) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        SimWindow s;
+        ASSERT_TRUE(s.ok());
+        const std::string folder = UserDataFolder("");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string junk = "not a database, and it stays that way";
+        std::ofstream(folder + "/" + kSetupStoreName, std::ios::binary) << junk;
+        ASSERT_TRUE(s.Connect());
+        sim::EscProfile before;
+        ASSERT_TRUE(s.State(before));
+        TurnToLeft(s, kDragBrake);
+        s.answer = yes;
+
+        s.ClickButton(kSendButton);
+
+        ASSERT_EQ(s.questions.size(), 1u);
+        const std::string& q = s.questions[0].text;
+        EXPECT_EQ(q.rfind("The settings on the ESC could not be kept (", 0), 0u) << q;
+        EXPECT_NE(q.find(folder), std::string::npos) << "names the store: " << q;
+        const std::string tail = "). Write anyway?";
+        ASSERT_GT(q.size(), tail.size());
+        EXPECT_EQ(q.substr(q.size() - tail.size()), tail) << q;
+        sim::EscProfile after;
+        ASSERT_TRUE(s.State(after));
+        EXPECT_EQ(Stored(after, kDragBrake) != Stored(before, kDragBrake), yes);
+        std::ifstream in(folder + "/" + kSetupStoreName, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    }
 }
 
 // An ESC that stops answering is dropped at the fourth missed poll; one that is

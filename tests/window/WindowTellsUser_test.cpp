@@ -368,8 +368,10 @@ TEST(WindowTellsUser, ConfirmUpdateSaysWhatTheFlashDoes) {
         ASSERT_TRUE(s.Connect());
         if (c.changed) ChangeDragBrake(s);
         s.answer = c.answer;
+        s.answers["Restore the settings from before the update?"] = false;
         Flash(s);
-        ASSERT_EQ(s.questions.size(), 1u);
+        // A finished update offers the settings kept before it back.
+        ASSERT_EQ(s.questions.size(), c.answer ? 2u : 1u);
         EXPECT_EQ(s.questions[0].text, "Confirm Update?");
         const std::string& detail = s.questions[0].detail;
         EXPECT_NE(detail.find(std::string("\"") + kImage + "\" will be written"), std::string::npos)
