@@ -216,6 +216,11 @@ void CZT_KombaDlg::CreateControls() {
         "QLineEdit { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
         "255); border-radius: 4px; padding: 2px 8px; font: 13px 'DejaVu Sans'; }"));
     hostField_->hide();
+    // Says what the field is; it comes and goes with it.
+    hostCaption_ = new QLabel(QStringLiteral("Update server"), this);
+    hostCaption_->setStyleSheet(QStringLiteral(
+        "QLabel { color: rgb(0, 170, 255); font: bold 12px 'DejaVu Sans'; background: transparent; }"));
+    hostCaption_->hide();
     for (int id : ControlIdsOfKind(ControlKind::Picture)) {
         auto* picture = new CPictureCtrl(this);
         // Presses on a picture belong to the window: the dial and the bar live there.
@@ -237,7 +242,8 @@ void CZT_KombaDlg::CreateControls() {
     teamList_->setStyleSheet(QStringLiteral(
         "QTreeWidget { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
         "255); font: 11px 'DejaVu Sans'; }"
-        "QTreeWidget::item:selected { background: rgb(0, 70, 120); }"
+        "QTreeWidget::item:selected, QTreeWidget::item:selected:!active { background: "
+        "rgb(0, 120, 200); color: white; }"
         "QHeaderView::section { background: rgb(30, 36, 48); color: rgb(0, 170, 255); "
         "border: none; padding: 1px 3px; font: bold 11px 'DejaVu Sans'; }"));
     teamList_->hide();
@@ -580,10 +586,18 @@ void CZT_KombaDlg::ShowControl(int id, bool show) {
         // The bar is painted by the window; hiding it ends the transfer's painting.
         progressShown_ = show;
         if (!show) controller_->SetProgress(ProgressMode::Hidden, 0);
+        // The transfer is over: the strip no longer counts down what is written,
+        // while the operation may go on (a question, the restore after an update).
+        if (!show && controller_->busy() && transferPercent_ >= 0) {
+            transferFirstPercent_ = -1;
+            transferPercent_ = -1;
+            UpdateBusyText();
+        }
         Redraw();
         return;
     }
     if (QWidget* control = Control(id)) control->setVisible(show);
+    if (id == kUpdateHostField) hostCaption_->setVisible(show);
 }
 
 void CZT_KombaDlg::ShowSettingsControls(bool show) {
@@ -672,6 +686,7 @@ void CZT_KombaDlg::PlaceControl(int id, const Rect& r) {
         return;
     }
     if (QWidget* control = Control(id)) control->setGeometry(r.x, r.y, r.width, r.height);
+    if (id == kUpdateHostField) hostCaption_->setGeometry(r.x + 2, r.y - 20, r.width, 18);
 }
 
 void CZT_KombaDlg::LoadButtonPictures(int id, int normal, int alternate) {
@@ -905,11 +920,17 @@ void CZT_KombaDlg::ShowTeamValues(const std::string& title,
         return;
     }
     teamTitle_->setText(Text(title));
-    QString html = QStringLiteral("<table cellspacing='0' cellpadding='1'>");
+    // One line per item, label and value side by side, so all fifteen fit the
+    // panel's height in the small layout too.
+    const int px = controller_->large() ? 12 : 11;
+    QString html = QStringLiteral("<table cellspacing='0' cellpadding='1' style='font-size: %1px'>")
+                       .arg(px);
     for (const auto& row : rows) {
-        html += QStringLiteral("<tr><td style='color: rgb(150, 200, 255)'>%1</td></tr>"
-                               "<tr><td>&nbsp;&nbsp;%2</td></tr>")
-                    .arg(Text(row.first).toHtmlEscaped(), Text(row.second).toHtmlEscaped());
+        const QString value =
+            row.second.empty() ? QStringLiteral("-") : Text(row.second).toHtmlEscaped();
+        html += QStringLiteral("<tr><td style='color: rgb(150, 200, 255); padding-right: 6px'>%1"
+                               "</td><td>%2</td></tr>")
+                    .arg(Text(row.first).toHtmlEscaped(), value);
     }
     html += QStringLiteral("</table>");
     teamValues_->setText(html);

@@ -240,6 +240,7 @@ private:
     QLabel* teamValues_ = nullptr;
     QTreeWidget* teamList_ = nullptr;
     QLineEdit* hostField_ = nullptr;
+    QLabel* hostCaption_ = nullptr;
     std::map<int, QPushButton*> textButtons_;
     bool checking_ = false;
     QString assetFolder_;

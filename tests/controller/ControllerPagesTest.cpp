@@ -347,6 +347,36 @@ TEST(Controller, LayoutSwitchKeepsTheState) {
     EXPECT_EQ(t.surface.pictures.at(1001), std::make_pair(614, 614));
 }
 
+// ONLINE UPDATE waits on the home page (the checks need no ESC and nothing else
+// uses its centre); its page brings the two checks and the server field, and
+// every other page takes them away again.
+TEST(Controller, OnlineUpdateIsReachedFromHomeAndLeftByEveryOtherPage) {
+    const int page[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton,
+                        kUpdateHostField};
+    const struct {
+        const char* name;
+        int button;
+    } leaving[] = {{"setup", kSetupButton},
+                   {"item", ItemButtonId(3)},
+                   {"team", kTeamSettingButton}};
+    for (const auto& c : leaving) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(10);
+        EXPECT_FALSE(t.surface.ControlShown(kOnlineUpdateButton)) << c.name;
+        t.controller.OnButton(kHomeButton);
+        EXPECT_TRUE(t.surface.ControlShown(kOnlineUpdateButton)) << c.name;
+        EXPECT_FALSE(t.surface.ControlShown(kUpdateHostField)) << c.name;
+        t.controller.OnButton(kOnlineUpdateButton);
+        EXPECT_EQ(t.controller.page(), Page::OnlineUpdate) << c.name;
+        for (int id : page) EXPECT_TRUE(t.surface.ControlShown(id)) << c.name << " " << id;
+        // The checks are the window's to run.
+        EXPECT_FALSE(t.controller.OnButton(kCheckTeamUpdateButton)) << c.name;
+        t.controller.OnButton(c.button);
+        for (int id : page) EXPECT_FALSE(t.surface.ControlShown(id)) << c.name << " " << id;
+    }
+}
+
 TEST(Controller, TeamPagesStayReachableOnlyThroughTheirButtons) {
     ControllerFixture t;
     t.Connect();
