@@ -55,7 +55,8 @@ struct ApplyReport {
 };
 
 // Takes the setup's values into the record as unsent changes (edited values,
-// custom values, changed marks, unsaved). An item whose option count differs
+// custom values, changed marks, unsaved; dial positions cleared so the dial
+// follows the value). The rotation is taken when its option count matches. An item whose option count differs
 // from the ESC's, or whose option is outside that count, is left alone and
 // listed in `skipped`.
 ApplyReport ApplySetup(const Setup& setup, EscSettings& s);

@@ -344,6 +344,17 @@ bool SetupStore::Open() {
     }
 
     if (verdict == HeaderVerdict::Sound) {
+        // A journal beside the file is a write cut short (the program killed,
+        // the power gone). SQLite puts the file back as it was before that write
+        // on the first read of a connection that may write; a read-only one
+        // cannot, and would take the file for damaged.
+        std::error_code ignored;
+        if (std::filesystem::file_size(path + "-journal", ignored) > 0 && !ignored) {
+            CDbSQLite recovery;
+            std::string unused;
+            if (recovery.Open(path)) FirstRow(recovery, "PRAGMA schema_version", unused, why);
+            why.clear();
+        }
         // Examined read-only first: nothing is written, not even a journal,
         // until the file is known to be ours and readable.
         CDbSQLite reader;

@@ -41,6 +41,9 @@ public:
 
     // Opens the file, creating it (and its folder) on first use and migrating an
     // older schema forward. False with Problem() set; the file is then untouched.
+    // A file of no bytes is taken for a new store (it holds nothing to lose); a
+    // journal left by a write cut short is rolled back first, as SQLite does.
+    // The other calls open the store themselves when it is not open.
     bool Open();
     StoreProblem Problem() const { return problem_; }
     // What went wrong, in words for the user, naming the file.
@@ -50,10 +53,11 @@ public:
     // Newest first.
     std::vector<Setup> List();
     // By row id (decimal text) or by name (exact); a name wins over an id that
-    // happens to be a number only when no row has that id.
+    // happens to be a number only when no row has that id. Of setups sharing a
+    // name, the saved one, else the newest automatic one.
     std::optional<Setup> Find(const std::string& nameOrId);
-    // A saved setup; an existing name only with `replace`. Sets setup.id and
-    // setup.when.
+    // A saved setup; an existing name only with `replace` (the replaced setup's
+    // id is kept). Sets setup.id and setup.when; NameTaken says so in ProblemText.
     SaveOutcome Save(Setup& setup, bool replace);
     // An automatic setup, named for its reason and time; keeps the last
     // kAutomaticSetupsKept of the same ESC. False with Problem() set.

@@ -250,6 +250,11 @@ void EscSimulator::Restart() {
     }
     profile_.checksum1[0] = sum[0];
     profile_.checksum1[1] = sum[1];
+    for (const auto& [byte, count] : faults_.flashedCounts) {
+        if (byte >= 1 && byte < static_cast<int>(profile_.counts.size())) {
+            profile_.counts[static_cast<size_t>(byte)] = count;
+        }
+    }
     profile_.state = faults_.restartWaiting ? EscState::Waiting : EscState::Ready;
     ackReadies_ = faults_.restartWaiting;
     // The host verifies without confirming again: the new firmware comes up

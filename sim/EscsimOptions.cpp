@@ -41,7 +41,8 @@ std::string EscsimUsage() {
            "              [--unreflected CODE[:N]]... [--stop-after-polls N]\n"
            "              [--exit-on CODE[:N]]... [--card LED|LCD] [--start ready|waiting|busy]\n"
            "              [--loader-no-ack N]... [--loader-silent-from N] [--loader-pid ID]\n"
-           "              [--wrong-checksum] [--restart-waiting] [--card-silent]\n"
+           "              [--wrong-checksum] [--restart-waiting] [--flashed-count BYTE:N]...\n"
+           "              [--card-silent]\n"
            "              [--loader-babble SEED] [--card-corrupt-byte N] [--card-quiet-data]\n"
            "              [--chaos SEED[:PERCENT]] [--received FILE]\n"
            "loader records are numbered from 1 (long and short alike) over the whole run\n"
@@ -111,6 +112,11 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--unreflected") {
             ok = ParseCodeAndCount(value, code, count, hasCount);
             if (ok) o.faults.unreflected[code] = hasCount ? count : -1;
+        } else if (name == "--flashed-count") {
+            // The option count the new firmware gives dump byte BYTE after a flash.
+            ok = ParseCodeAndCount(value, code, count, hasCount) && hasCount && code >= 1 &&
+                 code <= 16 && count >= 0 && count <= 255;
+            if (ok) o.faults.flashedCounts[code] = static_cast<uint8_t>(count);
         } else if (name == "--stop-after-polls") {
             ok = ParseCountText(value, o.faults.stopAfterPolls);
         } else if (name == "--exit-on") {

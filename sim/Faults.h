@@ -27,6 +27,9 @@ struct Faults {
     std::optional<uint8_t> loaderPid;  // product id the loader reports; unset: the profile's
     bool wrongChecksum = false;        // after a flash, 208 reports the image's checksum + 1
     bool restartWaiting = false;       // after a flash the ESC reports 214 'A' until the host's 0
+    // The new firmware offers other option counts: dump byte (1..16) -> the count
+    // the 211 reply gives after a flash.
+    std::map<int, uint8_t> flashedCounts;
 
     bool cardSilent = false;  // a program card that never answers 235
 

@@ -234,6 +234,42 @@ TEST(SetupStore, AZeroLengthFileIsANewStore) {
     EXPECT_EQ(std::vector<std::string>{"1"}, Sql(path, "SELECT count(*) FROM setups"));
 }
 
+TEST(SetupStore, AWriteCutShortIsUndoneOnTheNextOpen) {
+    // The file and its journal as a crash in the middle of a write leaves them:
+    // copied while another connection's transaction is open and has spilled
+    // pages into the file.
+    StoreFolder live;
+    StoreFolder crashed;
+    {
+        SetupStore store(live.path());
+        for (int i = 0; i < 30; ++i) {
+            komba::Setup s = SampleSetup("setup " + std::to_string(i));
+            s.note = std::string(800, 'n');
+            ASSERT_EQ(SaveOutcome::Saved, store.Save(s, false));
+        }
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(live.File(kSetupStoreName).c_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "PRAGMA cache_size = 1; BEGIN; UPDATE setups SET note = "
+                                      "hex(randomblob(500)); DELETE FROM setups WHERE id > 5;",
+                                      nullptr, nullptr, nullptr));
+    for (const std::string& name :
+         {std::string(kSetupStoreName), std::string(kSetupStoreName) + "-journal"}) {
+        WriteBytes(crashed.File(name), ReadBytes(live.File(name)));
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_FALSE(ReadBytes(crashed.File(std::string(kSetupStoreName) + "-journal")).empty());
+
+    SetupStore store(crashed.path());
+    ASSERT_TRUE(store.Open()) << store.ProblemText();
+    const std::vector<komba::Setup> all = store.List();
+    ASSERT_EQ(30u, all.size());
+    for (const komba::Setup& s : all) EXPECT_EQ(std::string(800, 'n'), s.note) << s.name;
+    EXPECT_EQ(std::vector<std::string>{kSetupStoreName}, crashed.Entries());
+}
+
 // A real store with a few setups, as bytes.
 std::string RealStoreBytes() {
     StoreFolder folder;

@@ -20,7 +20,8 @@ namespace {
 // A connected, identified ESC with a store for its snapshots and a firmware
 // image it takes.
 struct Bench : SimLink {
-    Bench() : SimLink(Esc()), context(link, chooser, escType, assets.path() + "/") {
+    explicit Bench(sim::Faults faults = {})
+        : SimLink(Esc(), std::move(faults)), context(link, chooser, escType, assets.path() + "/") {
         host.defaultAnswer = true;  // "Confirm Update?"
         Ticks(1);
         sim::SpgRequest r;
@@ -259,26 +260,32 @@ TEST(RestoreAfterFlash, BringsBackTheSettingsFromBeforeTheUpdate) {
 }
 
 TEST(RestoreAfterFlash, LeavesItemsWithOtherCountsAtTheNewDefaults) {
-    Bench t;
+    // The new firmware offers running mode with one option fewer.
+    const int runningMode = 1;
+    const size_t byte = static_cast<size_t>(FindParameter(runningMode)->dumpByte);
+    sim::Faults faults;
+    faults.flashedCounts[static_cast<int>(byte)] =
+        static_cast<uint8_t>(Bench::Esc().counts[byte] - 1);
+    Bench t(faults);
     const sim::EscProfile original = t.esc.Profile();
+    ASSERT_NE(original.settings[byte], original.defaults[byte]) << "the item is set apart";
     StoreSnapshotKeeper keeper(t.store.path());
     t.link.keeper = &keeper;
     UpdateFirmware(t.context);
+    ASSERT_TRUE(t.ShownWith("Download Success"));
     ASSERT_TRUE(keeper.LastFlashSnapshot().has_value());
     const sim::EscProfile flashed = t.esc.Profile();
-    // As if the firmware before the update had offered turbo delay with one
-    // option more and held its last.
-    komba::Setup before = *keeper.LastFlashSnapshot();
-    before.optionCount[13] += 1;
-    before.options[13] = before.optionCount[13];
+    ASSERT_EQ(original.counts[byte] - 1, flashed.counts[byte]);
 
     ApplyReport report;
-    EXPECT_EQ(FlowOutcome::Done, RestoreAfterFlash(t.link, before, report).outcome);
-    EXPECT_EQ(std::vector<int>{13}, report.skipped);
+    EXPECT_EQ(FlowOutcome::Done,
+              RestoreAfterFlash(t.link, *keeper.LastFlashSnapshot(), report).outcome);
+    EXPECT_EQ(std::vector<int>{runningMode}, report.skipped);
     const sim::EscProfile now = t.esc.Profile();
     for (int n = 1; n <= kParameterCount; ++n) {
-        const int b = FindParameter(n)->dumpByte;
-        EXPECT_EQ(n == 13 ? flashed.settings[b] : original.settings[b], now.settings[b]) << n;
+        const size_t b = static_cast<size_t>(FindParameter(n)->dumpByte);
+        EXPECT_EQ(n == runningMode ? flashed.settings[b] : original.settings[b], now.settings[b])
+            << n;
     }
 }
 

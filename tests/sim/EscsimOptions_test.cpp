@@ -29,7 +29,8 @@ TEST(EscsimOptionsTest, EveryOptionIsTaken) {
               "--refuse-writes 3 --refuse-command 227 --unreflected 226 --unreflected 239:2 "
               "--stop-after-polls 40 --exit-on 215 --exit-on 216:3 --card lcd --start waiting "
               "--loader-no-ack 4 --loader-no-ack 0x7 --loader-silent-from 9 --loader-pid 0x1a "
-              "--wrong-checksum --restart-waiting --card-silent"),
+              "--wrong-checksum --restart-waiting --card-silent --flashed-count 16:8 "
+              "--flashed-count=0x2:10"),
         o, error))
         << error;
     EXPECT_EQ(o.profilePath, "p.esc");
@@ -53,6 +54,7 @@ TEST(EscsimOptionsTest, EveryOptionIsTaken) {
     EXPECT_TRUE(o.faults.wrongChecksum);
     EXPECT_TRUE(o.faults.restartWaiting);
     EXPECT_TRUE(o.faults.cardSilent);
+    EXPECT_EQ(o.faults.flashedCounts, (std::map<int, uint8_t>{{16, 8}, {2, 10}}));
 
     EscsimOptions plain;
     ASSERT_TRUE(ParseEscsimOptions({}, plain, error)) << error;
@@ -61,6 +63,7 @@ TEST(EscsimOptionsTest, EveryOptionIsTaken) {
                  plain.faults.cardSilent);
     EXPECT_TRUE(plain.faults.loaderNoAck.empty());
     EXPECT_EQ(plain.faults.loaderSilentFrom, 0);
+    EXPECT_TRUE(plain.faults.flashedCounts.empty());
 }
 
 TEST(EscsimOptionsTest, BabbleAndCardDataFaultsAreTaken) {
@@ -102,6 +105,11 @@ TEST(EscsimOptionsTest, BadOptionsAreRejected) {
         "--loader-pid 256",
         "--wrong-checksum=1",
         "--card-silent yes",
+        "--flashed-count 16",
+        "--flashed-count 0:5",
+        "--flashed-count 17:5",
+        "--flashed-count 16:256",
+        "--flashed-count 16:-1",
     };
     for (const std::string& args : cases) {
         EscsimOptions o;
