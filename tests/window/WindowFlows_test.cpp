@@ -394,14 +394,26 @@ std::vector<uint8_t> HeldSettings(const sim::EscProfile& p) {
 }
 
 // After a finished update the window offers the settings kept before it back:
-// Yes writes them onto the new firmware, No leaves its defaults. Either way the
-// snapshot stays among the user's setups.
+// Yes writes them onto the new firmware (but for an item the new firmware offers
+// with another count, which stays at its default and is named), No leaves its
+// defaults. Either way the snapshot stays among the user's setups.
 TEST(WindowFlows, AFinishedUpdateOffersTheSettingsFromBeforeIt) {
     const std::string restore = "Restore the settings from before the update?";
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
+    const struct {
+        const char* name;
+        bool yes;
+        std::vector<std::string> simArgs;
+        bool runningModeLeft;  // the new firmware has three running modes, not four
+    } cases[] = {
+        {"Yes", true, {}, false},
+        {"No", false, {}, false},
+        {"Yes, another count", true, {"--flashed-count", "3:3"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SimWindowOptions o;
         o.profile = "race.esc";
+        o.simArgs = c.simArgs;
         SimWindow s(o);
         ASSERT_TRUE(s.ok());
         ASSERT_TRUE(s.Connect());
@@ -413,7 +425,7 @@ TEST(WindowFlows, AFinishedUpdateOffersTheSettingsFromBeforeIt) {
         ASSERT_TRUE(s.Said("Send OK"));
         sim::EscProfile before;
         ASSERT_TRUE(s.State(before));
-        s.answers[restore] = yes;
+        s.answers[restore] = c.yes;
         s.messages.clear();
         s.questions.clear();
 
@@ -427,11 +439,19 @@ TEST(WindowFlows, AFinishedUpdateOffersTheSettingsFromBeforeIt) {
             << s.questions[1].detail;
         sim::EscProfile after;
         ASSERT_TRUE(s.State(after));
-        if (yes) {
-            EXPECT_EQ(HeldSettings(after), HeldSettings(before));
-        } else {
+        const std::string left =
+            "The new firmware offers other choices for these items; they stay at its defaults: "
+            "Running Mode.";
+        EXPECT_EQ(s.Said(left), c.runningModeLeft);
+        if (!c.yes) {
             EXPECT_EQ(Stored(after, kRunningMode), after.defaults[3]) << "the new defaults";
             EXPECT_NE(HeldSettings(after), HeldSettings(before));
+        } else if (c.runningModeLeft) {
+            EXPECT_EQ(Stored(after, kRunningMode), after.defaults[3]);
+            EXPECT_EQ(Stored(after, kDragBrake), Stored(before, kDragBrake));
+            EXPECT_EQ(after.settings[kRotationDumpByte], before.settings[kRotationDumpByte]);
+        } else {
+            EXPECT_EQ(HeldSettings(after), HeldSettings(before));
         }
         SetupStore store(UserDataFolder(""));
         ASSERT_TRUE(store.Open()) << store.ProblemText();
