@@ -4,7 +4,10 @@
 // reached by CUSTOM and one chosen from its list, the item opened again with its
 // custom value, a changed panel, the question before unsent changes are dropped, the
 // choosers and the confirmation of a flash, the window half way through the flash and
-// after it, and a program card's transfer. The window and its boxes are worked only
+// after it with the question whether to restore the settings from before it, the
+// team page (drivers, entries, a chosen one read, saving and comparing, the user's
+// own setups), the online update page with an unreachable server, and a program
+// card's transfer. The window and its boxes are worked only
 // by pointer and key events, as a user works them. Run it on a real display server
 // (Xvfb here) so the pictures are what the server drew.
 #include "app/busyview.h"
@@ -29,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -37,7 +41,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -359,6 +365,7 @@ std::string BoxPicture(const QString& text) {
         {"Read the ESC's settings and lose them", "question-unsent-read"},
         {"have not been sent", "question-unsent"},
         {"Confirm Update?", "confirm-update"},
+        {"Restore the settings from before the update?", "question-restore"},
     };
     for (const Named& n : kNamed) {
         if (text.contains(QLatin1String(n.words))) return n.picture;
@@ -410,6 +417,97 @@ void ShootFlash(CZT_KombaDlg& window, Answerer& answerer, Shooter& shooter, cons
     if (!halfTaken) shooter.Fail(prefix + "progress: the transfer did not reach half way");
     Settle(1500);  // the monitor finds the ESC (or the card) again
     shooter.Save(window, prefix + "done");
+}
+
+// A click in the middle of a shown text button (the team page's own).
+bool ClickText(CZT_KombaDlg& window, int id, Shooter& shooter) {
+    QWidget* button = window.TextButton(id);
+    if (button == nullptr || button->isHidden()) {
+        shooter.Fail("text button " + std::to_string(id) + " is not shown");
+        return false;
+    }
+    ClickAt(window, button->geometry().center());
+    return true;
+}
+
+// Types `text` into a line of text, over what it holds.
+void TypeInto(QLineEdit& field, const QString& text) {
+    field.setFocus();
+    QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&field, &all);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&field, &release);
+    }
+}
+
+// The team page: the drivers, a driver's entries with one chosen, its values taken
+// by Read Setting, the current setup saved under a name typed into the name box,
+// the user's own setups, and Compare.
+void ShootTeamPage(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
+    if (!ClickButton(w, kTeamSettingButton, shooter)) return;
+    shooter.Save(w, "team-drivers");
+    ClickButton(w, kTeamDriver0, shooter);
+    QTreeWidget& list = *w.TeamList();
+    if (list.topLevelItemCount() == 0) {
+        shooter.Fail("team-entry: the driver has no entries (no db.sqlite rows?)");
+    } else {
+        const int row = std::min(1, list.topLevelItemCount() - 1);
+        const QRect r = list.visualItemRect(list.topLevelItem(row));
+        ClickOn(*list.viewport(), r.center());
+        Settle(100);
+        if (list.currentItem() != list.topLevelItem(row)) shooter.Fail("team-entry: not chosen");
+    }
+    shooter.Save(w, "team-entry");
+    ClickButton(w, kReadTeamSetupButton, shooter);
+    shooter.Save(w, "team-read");
+    bool named = false;
+    answerer.onBox = [&](QWidget& box, const QString& text) {
+        if (auto* field = box.findChild<QLineEdit*>()) {
+            TypeInto(*field, QStringLiteral("Club race, dry"));
+            Settle(100);
+            shooter.SaveWith(w, box, "team-save-name");
+            named = true;
+        } else if (!text.isEmpty()) {
+            shooter.SaveWith(w, box, "team-saved");
+        }
+        return QDialogButtonBox::Ok;
+    };
+    ClickText(w, kSaveSetupButton, shooter);
+    if (!named) shooter.Fail("team-save-name: no name was asked");
+    answerer.onBox = [&](QWidget& box, const QString&) {
+        shooter.SaveWith(w, box, "team-compare");
+        return QDialogButtonBox::Ok;
+    };
+    ClickText(w, kCompareSetupButton, shooter);
+    answerer.onBox = nullptr;
+    ClickButton(w, kTeamSettingButton, shooter);
+    ClickText(w, kMySetupsButton, shooter);
+    if (list.topLevelItemCount() > 0) {
+        ClickOn(*list.viewport(), list.visualItemRect(list.topLevelItem(0)).center());
+    } else {
+        shooter.Fail("team-my-setups: the saved setup is not listed");
+    }
+    shooter.Save(w, "team-my-setups");
+}
+
+// The online update page from HOME, then a check against a host nobody serves:
+// "HERE" and the words that say which host and why.
+void ShootOnlineUpdate(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
+    ClickButton(w, kHomeButton, shooter);
+    if (!ClickButton(w, kOnlineUpdateButton, shooter)) return;
+    shooter.Save(w, "online-update");
+    TypeInto(*w.HostField(), QStringLiteral("127.0.0.1:9"));
+    int boxes = 0;
+    answerer.onBox = [&](QWidget& box, const QString&) {
+        shooter.SaveWith(w, box, ++boxes == 1 ? "online-update-here" : "online-update-unreachable");
+        return QDialogButtonBox::Ok;
+    };
+    ClickButton(w, kCheckFirmwareUpdateButton, shooter);
+    answerer.onBox = nullptr;
+    if (boxes != 2) shooter.Fail("online-update-unreachable: " + std::to_string(boxes) + " boxes");
 }
 
 void RunLayout(const Layout& layout, const std::string& port, const std::string& cardPort,
@@ -484,6 +582,9 @@ void RunLayout(const Layout& layout, const std::string& port, const std::string&
         ClickButton(w, kDefaultButton, shooter);  // DEFAULT SETTING marks every value changed
         ClickButton(w, kSetupButton, shooter);
         shooter.Save(w, "changed-panel");
+        ShootTeamPage(w, answerer, shooter);
+        ShootOnlineUpdate(w, answerer, shooter);
+        ClickButton(w, kSetupButton, shooter);
         ShootFlash(w, answerer, shooter, "flash");
     }
     if (!cardPort.empty()) {

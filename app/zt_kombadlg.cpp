@@ -20,6 +20,10 @@
 #include "app/dialogs/firmwarelistdlg.h"
 #include "link/ConnectionMonitor.h"
 #include "link/discovery/PortDiscovery.h"
+#include "setups/SetupStore.h"
+#include "setups/StoreSnapshotKeeper.h"
+#include "teamsettings/CDbSQLite.h"
+#include "update/UpdateCheck.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,8 +33,16 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
@@ -43,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace komba {
 
@@ -85,6 +98,15 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
         return box.exec() == QMessageBox::Yes;
     };
 
+    askText_ = [this](const QString& prompt, const QString& caption, QString& text) {
+        bool ok = false;
+        const QString given =
+            QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
+        if (ok) text = given;
+        return ok;
+    };
+    assetFolder_ = options.assetFolder;
+
     internalMode_ = InternalModeMarker(options.assetFolder);
     version_ = VersionText(internalMode_);
 
@@ -96,12 +118,23 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     link_->internalMode = internalMode_;
     link_->port.path = options.portPath;
     link_->DiscoverPort();
+    // Nothing is written to the ESC before its settings are kept; when they cannot
+    // be, the user decides.
+    keeper_ = std::make_unique<StoreSnapshotKeeper>(
+        UserDataFolder(""), [this](const std::string& problem) {
+            return AskYesNo(
+                "The settings on the ESC could not be kept (" + problem + "). Write anyway?", "");
+        });
+    link_->keeper = keeper_.get();
 
     firmware_ = std::make_unique<FirmwareContext>(*link_, firmwareChooser_, escTypeChooser_,
                                                   options.assetFolder.toStdString());
     firmwareChooser_.SetInternalMode(internalMode_, link_->settings.productId);
     controller_ = std::make_unique<MainWindowController>(*link_, *this);
     controller_->SetFirmwareContext(firmware_.get());
+    controller_->SetSnapshotKeeper(keeper_.get());
+    controller_->SetSetupSources((options.assetFolder + QStringLiteral("db.sqlite")).toStdString(),
+                                 UserDataFolder(""));
 
     auto output = options.soundOutput;
     if (!output) output = [] { return MakePlatformWaveOut(); };
@@ -126,7 +159,7 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     connect(panel_, &CDlgscrollable::backgroundMissing, this,
             [this] { message_(QStringLiteral("Error loading bitmap"), QString()); },
             Qt::QueuedConnection);
-    teamPanel_ = new QWidget(this);
+    CreateTeamPanel();
     const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();
     const bool large = height >= kLargeLayoutMinHeight;
     controller_->Initialise(large);
@@ -158,8 +191,36 @@ void CZT_KombaDlg::CreateControls() {
         auto* button = new CGdipButton(this);
         buttons_[id] = button;
         button->setVisible(ShownAtStart(id));
-        connect(button, &CGdipButton::clicked, this, [this, id] { controller_->OnButton(id); });
+        connect(button, &CGdipButton::clicked, this, [this, id] {
+            if (!controller_->OnButton(id)) OnWindowButton(id);
+        });
     }
+    // Plain buttons with words where the artwork has none, in the look of the
+    // custom value list.
+    for (int id : ControlIdsOfKind(ControlKind::TextButton)) {
+        auto* button = new QPushButton(QString::fromUtf8(FindWindowControl(id)->text), this);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { background: rgb(18, 22, 30); color: white; border: 1px solid "
+            "rgb(0, 170, 255); border-radius: 4px; font: bold 13px 'DejaVu Sans'; }"
+            "QPushButton:hover { background: rgb(0, 70, 120); }"
+            "QPushButton:disabled { color: rgb(110, 110, 110); border-color: rgb(60, 60, 60); }"));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->hide();
+        textButtons_[id] = button;
+        connect(button, &QPushButton::clicked, this, [this, id] { controller_->OnButton(id); });
+    }
+    hostField_ = new QLineEdit(QString::fromStdString(UpdateServerHost("")), this);
+    hostField_->setPlaceholderText(QStringLiteral("update server host"));
+    hostField_->setToolTip(QStringLiteral("The update server the two checks ask"));
+    hostField_->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
+        "255); border-radius: 4px; padding: 2px 8px; font: 13px 'DejaVu Sans'; }"));
+    hostField_->hide();
+    // Says what the field is; it comes and goes with it.
+    hostCaption_ = new QLabel(QStringLiteral("Update server"), this);
+    hostCaption_->setStyleSheet(QStringLiteral(
+        "QLabel { color: rgb(0, 170, 255); font: bold 12px 'DejaVu Sans'; background: transparent; }"));
+    hostCaption_->hide();
     for (int id : ControlIdsOfKind(ControlKind::Picture)) {
         auto* picture = new CPictureCtrl(this);
         // Presses on a picture belong to the window: the dial and the bar live there.
@@ -171,8 +232,26 @@ void CZT_KombaDlg::CreateControls() {
     progress_ = new ProgressView(this);
     busyView_ = new BusyView(this);
     connect(busyView_, &BusyView::cancelPressed, this, [this] { host_.RequestCancel(); });
-    teamList_ = new QListWidget(this);
+    teamList_ = new QTreeWidget(this);
+    teamList_->setRootIsDecorated(false);
+    teamList_->setUniformRowHeights(true);
+    teamList_->setAllColumnsShowFocus(true);
+    teamList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    teamList_->header()->setStretchLastSection(false);
+    teamList_->header()->setMinimumSectionSize(24);
+    teamList_->setStyleSheet(QStringLiteral(
+        "QTreeWidget { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
+        "255); font: 11px 'DejaVu Sans'; }"
+        "QTreeWidget::item:selected, QTreeWidget::item:selected:!active { background: "
+        "rgb(0, 120, 200); color: white; }"
+        "QHeaderView::section { background: rgb(30, 36, 48); color: rgb(0, 170, 255); "
+        "border: none; padding: 1px 3px; font: bold 11px 'DejaVu Sans'; }"));
     teamList_->hide();
+    connect(teamList_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+                controller_->OnTeamListChoice(item != nullptr ? teamList_->indexOfTopLevelItem(item)
+                                                              : -1);
+            });
     customList_ = new QComboBox(this);
     customList_->setStyleSheet(QStringLiteral(
         "QComboBox { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
@@ -189,6 +268,11 @@ CGdipButton* CZT_KombaDlg::Button(int id) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
+QPushButton* CZT_KombaDlg::TextButton(int id) const {
+    auto it = textButtons_.find(id);
+    return it == textButtons_.end() ? nullptr : it->second;
+}
+
 CPictureCtrl* CZT_KombaDlg::Picture(int id) const {
     auto it = pictures_.find(id);
     return it == pictures_.end() ? nullptr : it->second;
@@ -201,6 +285,7 @@ int CZT_KombaDlg::PictureNumber(int id) const {
 
 QWidget* CZT_KombaDlg::Control(int id) const {
     if (CGdipButton* button = Button(id)) return button;
+    if (QPushButton* button = TextButton(id)) return button;
     if (CPictureCtrl* picture = Picture(id)) return picture;
     switch (id) {
         case kSettingsPanelId:
@@ -211,6 +296,8 @@ QWidget* CZT_KombaDlg::Control(int id) const {
             return teamList_;
         case kCustomList:
             return customList_;
+        case kUpdateHostField:
+            return hostField_;
         default:
             return nullptr;
     }
@@ -499,10 +586,18 @@ void CZT_KombaDlg::ShowControl(int id, bool show) {
         // The bar is painted by the window; hiding it ends the transfer's painting.
         progressShown_ = show;
         if (!show) controller_->SetProgress(ProgressMode::Hidden, 0);
+        // The transfer is over: the strip no longer counts down what is written,
+        // while the operation may go on (a question, the restore after an update).
+        if (!show && controller_->busy() && transferPercent_ >= 0) {
+            transferFirstPercent_ = -1;
+            transferPercent_ = -1;
+            UpdateBusyText();
+        }
         Redraw();
         return;
     }
     if (QWidget* control = Control(id)) control->setVisible(show);
+    if (id == kUpdateHostField) hostCaption_->setVisible(show);
 }
 
 void CZT_KombaDlg::ShowSettingsControls(bool show) {
@@ -591,6 +686,7 @@ void CZT_KombaDlg::PlaceControl(int id, const Rect& r) {
         return;
     }
     if (QWidget* control = Control(id)) control->setGeometry(r.x, r.y, r.width, r.height);
+    if (id == kUpdateHostField) hostCaption_->setGeometry(r.x + 2, r.y - 20, r.width, 18);
 }
 
 void CZT_KombaDlg::LoadButtonPictures(int id, int normal, int alternate) {
@@ -696,6 +792,9 @@ void CZT_KombaDlg::BusyChanged(bool busy) {
         }
     }
     customList_->setEnabled(!busy);
+    for (auto& entry : textButtons_) entry.second->setEnabled(!busy);
+    hostField_->setEnabled(!busy);
+    teamList_->setEnabled(!busy);
     if (busy) {
         transferFirstPercent_ = -1;
         transferPercent_ = -1;
@@ -756,6 +855,137 @@ void CZT_KombaDlg::CloseWindow() {
     sounds_->CloseAll();
     drift_->Stop();
     close();
+}
+
+// ---- the team page ---------------------------------------------------------------
+
+void CZT_KombaDlg::CreateTeamPanel() {
+    // The team-settings panel: what the chosen entry is and its values as the
+    // settings panel words them, so the two can be read side by side.
+    teamPanel_ = new QWidget(this);
+    teamPanel_->setObjectName(QStringLiteral("teamPanel"));
+    teamPanel_->setAttribute(Qt::WA_StyledBackground);
+    teamPanel_->setStyleSheet(QStringLiteral(
+        "#teamPanel { background: rgba(10, 12, 18, 220); border: 1px solid rgb(0, 170, 255); "
+        "border-radius: 6px; }"
+        "QLabel { color: white; font: 12px 'DejaVu Sans'; background: transparent; }"));
+    auto* layout = new QVBoxLayout(teamPanel_);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(6);
+    teamTitle_ = new QLabel(teamPanel_);
+    teamTitle_->setWordWrap(true);
+    teamTitle_->setStyleSheet(
+        QStringLiteral("QLabel { color: rgb(255, 170, 0); font: bold 13px 'DejaVu Sans'; }"));
+    teamValues_ = new QLabel(teamPanel_);
+    teamValues_->setWordWrap(true);
+    teamValues_->setTextFormat(Qt::RichText);
+    teamValues_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(teamTitle_);
+    layout->addWidget(teamValues_, 1);
+    ShowTeamValues("", {});
+    teamPanel_->hide();
+}
+
+QString CZT_KombaDlg::TeamPanelText() const {
+    return teamTitle_->text() + QLatin1Char('\n') + teamValues_->text();
+}
+
+void CZT_KombaDlg::ShowTeamEntries(const std::vector<std::string>& columns,
+                                   const std::vector<std::vector<std::string>>& rows,
+                                   int chosen) {
+    // Filled without telling the controller: a new list chooses nothing.
+    const QSignalBlocker quiet(teamList_);
+    teamList_->clear();
+    QStringList titles;
+    for (const std::string& c : columns) titles << Text(c);
+    teamList_->setColumnCount(static_cast<int>(titles.size()));
+    teamList_->setHeaderLabels(titles);
+    for (const auto& row : rows) {
+        QStringList texts;
+        for (const std::string& t : row) texts << Text(t);
+        auto* item = new QTreeWidgetItem(teamList_, texts);
+        for (int c = 0; c < texts.size(); ++c) item->setToolTip(c, texts[c]);
+    }
+    for (int c = 0; c < teamList_->columnCount(); ++c) teamList_->resizeColumnToContents(c);
+    if (chosen >= 0 && chosen < teamList_->topLevelItemCount()) {
+        teamList_->setCurrentItem(teamList_->topLevelItem(chosen));
+    }
+}
+
+void CZT_KombaDlg::ShowTeamValues(const std::string& title,
+                                  const std::vector<std::pair<std::string, std::string>>& rows) {
+    if (rows.empty() && title.empty()) {
+        teamTitle_->setText(QStringLiteral("Team settings"));
+        teamValues_->setText(QStringLiteral("Choose an entry in the list to see its values."));
+        return;
+    }
+    teamTitle_->setText(Text(title));
+    // One line per item, label and value side by side, so all fifteen fit the
+    // panel's height in the small layout too.
+    const int px = controller_->large() ? 12 : 11;
+    QString html = QStringLiteral("<table cellspacing='0' cellpadding='1' style='font-size: %1px'>")
+                       .arg(px);
+    for (const auto& row : rows) {
+        const QString value =
+            row.second.empty() ? QStringLiteral("-") : Text(row.second).toHtmlEscaped();
+        html += QStringLiteral("<tr><td style='color: rgb(150, 200, 255); padding-right: 6px'>%1"
+                               "</td><td>%2</td></tr>")
+                    .arg(Text(row.first).toHtmlEscaped(), value);
+    }
+    html += QStringLiteral("</table>");
+    teamValues_->setText(html);
+}
+
+bool CZT_KombaDlg::AskText(const std::string& prompt, const std::string& caption,
+                           std::string& text) {
+    QString given = Text(text);
+    if (!askText_(Text(prompt), Text(caption), given)) return false;
+    text = given.toStdString();
+    return true;
+}
+
+// ---- the online update page ---------------------------------------------------------
+
+void CZT_KombaDlg::OnWindowButton(int id) {
+    if (id == kCheckTeamUpdateButton) RunUpdateCheck(true);
+    if (id == kCheckFirmwareUpdateButton) RunUpdateCheck(false);
+}
+
+void CZT_KombaDlg::RunUpdateCheck(bool teamSettings) {
+    // One check at a time, and none inside an operation on the port.
+    if (checking_ || controller_->busy()) return;
+    checking_ = true;
+    const std::string host = UpdateServerHost(hostField_->text().trimmed().toStdString());
+    CDbSQLite db;
+    UpdateCheck check(host_, db, assetFolder_.toStdString(), UpdateDescriptionUrl(host));
+    check.SetClickSound([this] { PlayClick(); });
+    // Only the download waits on the network: it runs on a thread of its own
+    // while the window keeps drawing and refuses commands; the questions and the
+    // writes that follow are the window's, on its own thread.
+    check.SetFetchRunner([this, &host](const std::function<void()>& download) {
+        controller_->BeginWindowWork();
+        busyView_->ShowCancel(false);
+        busyView_->SetText(QStringLiteral("Checking %1 ...").arg(Text(host)));
+        QEventLoop loop;
+        std::thread worker([&download, &loop] {
+            download();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        controller_->EndWindowWork();
+    });
+    const UpdateOutcome outcome =
+        teamSettings ? check.CheckTeamSettingUpdate() : check.CheckFirmwareUpdate();
+    if (outcome == UpdateOutcome::FetchFailed) {
+        // "HERE" alone says nothing of what went wrong.
+        std::string why = check.FetchStatus();
+        if (why.empty()) why = "nothing arrived";
+        Message("The update server " + host + " could not be reached (" + why +
+                    "). Check the host in the field on this page and the network.",
+                teamSettings ? "check update TeamSetting" : "check update Firmware");
+    }
+    checking_ = false;
 }
 
 }  // namespace komba

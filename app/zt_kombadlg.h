@@ -22,8 +22,11 @@
 #include <string>
 
 class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPainter;
-class QListWidget;
+class QPushButton;
+class QTreeWidget;
 
 namespace komba {
 
@@ -38,6 +41,7 @@ class PortSystem;
 class ProgressView;
 class ScopedWhileWaiting;
 class SoundPlayers;
+class StoreSnapshotKeeper;
 class WaveOut;
 
 struct WindowOptions {
@@ -78,7 +82,11 @@ public:
     // Heights above this get the large layout.
     static constexpr int kLargeLayoutMinHeight = 769;
 
+    using TextFn = std::function<bool(const QString& prompt, const QString& caption, QString& text)>;
+
     void SetMessageBox(MessageFn show) { message_ = std::move(show); }
+    // The small dialog that asks a line of text (a setup's name).
+    void SetTextBox(TextFn ask) { askText_ = std::move(ask); }
     void SetQuestionBox(AskFn ask);
     // The question box that shows what a Yes will do under the question.
     void SetDetailedQuestionBox(AskAboutFn ask) { askAbout_ = std::move(ask); }
@@ -98,6 +106,16 @@ public:
     CGdipButton* Button(int id) const;
     CPictureCtrl* Picture(int id) const;
     QComboBox* CustomList() const { return customList_; }
+    // The team page's list of entries and its panel's title and values.
+    QTreeWidget* TeamList() const { return teamList_; }
+    QWidget* TeamPanel() const { return teamPanel_; }
+    QString TeamPanelText() const;
+    // The update server field of the online update page.
+    QLineEdit* HostField() const { return hostField_; }
+    // A plain button with words (My setups, Save current setup, Compare).
+    QPushButton* TextButton(int id) const;
+    // An update check runs (its download on a thread of its own).
+    bool UpdateChecking() const { return checking_; }
     // The PNG number a picture control shows (0 when empty).
     int PictureNumber(int id) const;
     EscLink& Link() { return *link_; }
@@ -155,6 +173,12 @@ public:
                        const std::string& caption) override;
     void BusyChanged(bool busy) override;
     void ShowCancel(bool shown) override;
+    void ShowTeamEntries(const std::vector<std::string>& columns,
+                         const std::vector<std::vector<std::string>>& rows, int chosen) override;
+    void ShowTeamValues(const std::string& title,
+                        const std::vector<std::pair<std::string, std::string>>& rows) override;
+    bool AskText(const std::string& prompt, const std::string& caption,
+                 std::string& text) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -169,6 +193,10 @@ protected:
 
 private:
     void CreateControls();
+    void CreateTeamPanel();
+    // The buttons the controller leaves to the window: the two update checks.
+    void OnWindowButton(int id);
+    void RunUpdateCheck(bool teamSettings);
     QWidget* Control(int id) const;
     void LoadBackground(int bitmap);
     void SaveScreenshot();
@@ -193,6 +221,8 @@ private:
     WindowHost host_{*this};
     std::unique_ptr<PortFinder> finder_;
     std::unique_ptr<EscLink> link_;
+    // Keeps the ESC's settings in the user's setups before every write.
+    std::unique_ptr<StoreSnapshotKeeper> keeper_;
     FirmwareChooser firmwareChooser_;
     EscTypeChooser escTypeChooser_;
     std::unique_ptr<FirmwareContext> firmware_;
@@ -206,7 +236,14 @@ private:
     std::map<int, QImage> resources_;
     CDlgscrollable* panel_ = nullptr;
     QWidget* teamPanel_ = nullptr;
-    QListWidget* teamList_ = nullptr;
+    QLabel* teamTitle_ = nullptr;
+    QLabel* teamValues_ = nullptr;
+    QTreeWidget* teamList_ = nullptr;
+    QLineEdit* hostField_ = nullptr;
+    QLabel* hostCaption_ = nullptr;
+    std::map<int, QPushButton*> textButtons_;
+    bool checking_ = false;
+    QString assetFolder_;
     QComboBox* customList_ = nullptr;
     ItemOverlay* overlay_ = nullptr;
     ProgressView* progress_ = nullptr;
@@ -229,6 +266,7 @@ private:
     MessageFn message_;
     AskFn ask_;
     AskAboutFn askAbout_;
+    TextFn askText_;
 };
 
 }  // namespace komba

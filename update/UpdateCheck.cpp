@@ -119,13 +119,18 @@ UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
     RemoveStaleTemporaries();
     std::string text;
     bool fetched = false;
-    {
+    const auto download = [&] {
         CWebGrab grab([this](const std::string& line) { Trace(line); });
         grab.SetTimeouts(connectTimeout_, stallTimeout_);
         grab.SetTotalTimeout(totalTimeout_);
         grab.SetCancel(StopRequested);
         fetched = grab.GetFile(url_, text, kUpdateAgent, nullptr);
         fetchStatus_ = grab.StatusText();
+    };
+    if (runFetch_) {
+        runFetch_(download);
+    } else {
+        download();
     }
     // Nothing has been changed yet; the front end says so.
     if (StopRequested()) return UpdateOutcome::Stopped;

@@ -49,6 +49,13 @@ public:
     // Fetch limits, for tests that must not wait long: connecting, a stalled
     // transfer, and the whole fetch.
     void SetFetchTimeouts(long connectSeconds, long stallSeconds, long totalSeconds = 120);
+    // Runs the description's download, the one step that waits on the network:
+    // `download` must have returned when the runner returns. Unset, it runs here;
+    // a window runs it on a thread of its own and keeps answering meanwhile. The
+    // questions and every write stay with the caller's thread.
+    void SetFetchRunner(std::function<void(const std::function<void()>& download)> run) {
+        runFetch_ = std::move(run);
+    }
 
     UpdateOutcome CheckTeamSettingUpdate();
     UpdateOutcome CheckFirmwareUpdate();
@@ -90,6 +97,7 @@ private:
     std::string assetFolder_;
     std::string url_;
     std::function<void()> playClick_;
+    std::function<void(const std::function<void()>&)> runFetch_;
     long connectTimeout_ = 15;
     long stallTimeout_ = 30;
     long totalTimeout_ = 120;

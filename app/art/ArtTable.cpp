@@ -49,11 +49,13 @@ const SizedRow kCommands[] = {
     {{"CHECK UPDATE FIRMWARE", 559, 562, 0}, 246, 52},
 };
 
+// The team drivers by name, in the driver table's order and spelling: the team
+// page lists the chosen driver's settings, so the button says whose they are.
 const ButtonRow kDrivers[] = {
-    {"DRIVER 1", 324, 325, 0},
-    {"DRIVER 2", 326, 327, 0},
-    {"DRIVER 3", 336, 337, 0},
-    {"DRIVER 4", 330, 331, 0},
+    {"Vesk", 324, 325, 0},
+    {"Dura", 326, 327, 0},
+    {"Olen", 336, 337, 0},
+    {"tavrik", 330, 331, 0},
 };
 
 // Picture controls draw at 800/1024 of the picture's size, so their pictures are made

@@ -10,6 +10,8 @@
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/RestoreAfterFlash.h"
+#include "setups/StoreSnapshotKeeper.h"
 
 namespace komba {
 
@@ -46,7 +48,7 @@ bool TakesCustomValue(int item) {
 }  // namespace
 
 MainWindowController::MainWindowController(EscLink& link, WindowSurface& surface)
-    : link_(link), surface_(surface) {}
+    : link_(link), surface_(surface), teamPage_(link.settings, surface) {}
 
 void MainWindowController::Initialise(bool large) {
     SetLayout(large);
@@ -65,6 +67,11 @@ void MainWindowController::SetTeamSetup(bool databasePresent, const ParamArray& 
     teamValues_ = values;
 }
 
+void MainWindowController::SetSetupSources(const std::string& teamDatabasePath,
+                                           const std::string& userDataFolder) {
+    teamPage_.SetSources(teamDatabasePath, userDataFolder);
+}
+
 int MainWindowController::Count(int item) const {
     return ValidItem(item) ? link_.settings.optionCount[At(item)] : 0;
 }
@@ -78,13 +85,15 @@ int MainWindowController::backgroundBitmap() const {
 // ---- groups --------------------------------------------------------------------
 
 void MainWindowController::HideUpdateGroup() {
-    const int ids[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton};
+    const int ids[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton,
+                       kUpdateHostField};
     for (int id : ids) surface_.ShowControl(id, false);
 }
 
 void MainWindowController::HideTeamGroup() {
     const int ids[] = {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3,
-                       kReadTeamSetupButton, kTeamList, kTeamPanelId};
+                       kReadTeamSetupButton, kTeamList, kTeamPanelId,
+                       kMySetupsButton, kSaveSetupButton, kCompareSetupButton};
     for (int id : ids) surface_.ShowControl(id, false);
 }
 
@@ -237,6 +246,14 @@ private:
     MainWindowController& c_;
 };
 
+void MainWindowController::BeginWindowWork() {
+    if (busyDepth_++ == 0) surface_.BusyChanged(true);
+}
+
+void MainWindowController::EndWindowWork() {
+    if (busyDepth_ > 0 && --busyDepth_ == 0) surface_.BusyChanged(false);
+}
+
 // ---- buttons -------------------------------------------------------------------
 
 namespace {
@@ -281,8 +298,8 @@ bool MainWindowController::OnButton(int id) {
          [](MainWindowController& c) { c.settings().ToggleRotation(); }},
         {kFirmwareButton, kClick | kRepaintAfter,
          [](MainWindowController& c) { c.RunFirmwareUpdate(); }},
-        {kTeamSettingButton, kClick,
-         [](MainWindowController& c) { c.surface_.Message("Coming soon", "Team Setting"); }},
+        {kTeamSettingButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.TeamSettingPage(); }},
         {kDisplayStyleButton, kClick | kRepaintAfter,
          [](MainWindowController& c) { c.SwitchStyle(); }},
         {kCustomButton, 0, [](MainWindowController& c) { c.Custom(); }},
@@ -293,6 +310,11 @@ bool MainWindowController::OnButton(int id) {
         {kTeamDriver1, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(1); }},
         {kTeamDriver2, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(2); }},
         {kTeamDriver3, kRepaintAfter, [](MainWindowController& c) { c.TeamDriver(3); }},
+        {kMySetupsButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.TeamDriver(kMySetupsSource); }},
+        {kSaveSetupButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) { c.teamPage_.SaveCurrent(); }},
+        {kCompareSetupButton, kClick, [](MainWindowController& c) { c.teamPage_.CompareChosen(); }},
     };
     for (const Handler& h : kHandlers) {
         if (h.id != id) continue;
@@ -318,13 +340,47 @@ void MainWindowController::RunFirmwareUpdate() {
     if (firmware_ == nullptr) return;
     // The update says itself when it finished (OnFirmwareUpdated); a cancelled or
     // failed one leaves the menu as it was.
+    const auto kept = [this] {
+        return keeper_ != nullptr && keeper_->LastFlashSnapshot().has_value()
+                   ? keeper_->LastFlashSnapshot()->id
+                   : int64_t{0};
+    };
+    const int64_t keptBefore = kept();
+    updateFinished_ = false;
     UpdateFirmware(*firmware_);
+    // Only a snapshot this update kept is offered: a blank ESC in its loader has
+    // none, and an earlier update's belongs to another moment, perhaps another ESC.
+    if (updateFinished_ && kept() != 0 && kept() != keptBefore) OfferRestore();
+}
+
+void MainWindowController::OfferRestore() {
+    const komba::Setup before = *keeper_->LastFlashSnapshot();
+    if (!surface_.AskYesNoAbout("Restore the settings from before the update?",
+                                "They are kept in your setups as \"" + before.name +
+                                    "\"; No leaves the new firmware's defaults.",
+                                "Firmware Update")) {
+        return;
+    }
+    ApplyReport report;
+    const FlowResult result = RestoreAfterFlash(link_, before, report);
+    surface_.RefreshPanel();
+    if (result.outcome != FlowOutcome::Done || report.skipped.empty()) return;
+    std::string items;
+    for (int item : report.skipped) {
+        const ParameterInfo* info = FindParameter(item);
+        if (info == nullptr) continue;
+        items += std::string(items.empty() ? "" : ", ") + info->label;
+    }
+    surface_.Message("The new firmware offers other choices for these items; they stay at its "
+                     "defaults: " + items + ".",
+                     "Firmware Update");
 }
 
 void MainWindowController::OnFirmwareUpdated() {
     // From the end of a firmware update on, a connected ESC's menu has TEAM SETTING
     // as well.
     firmwareUpdated_ = true;
+    updateFinished_ = true;
     if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
 }
 
@@ -347,6 +403,10 @@ void MainWindowController::Home() {
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, false);
     surface_.ShowControl(kCheckFirmwareUpdateButton, false);
+    surface_.ShowControl(kUpdateHostField, false);
+    // The update checks need no ESC and nothing else uses the home page's
+    // centre: ONLINE UPDATE waits there.
+    surface_.ShowControl(kOnlineUpdateButton, true);
     surface_.ShowControl(kHomePicture, true);
     HideItemGroup();
     HideTeamGroup();
@@ -375,6 +435,7 @@ void MainWindowController::SelectItem(int item) {
     AlignSelectedItem();
     HideItemGroup();
     HideTeamGroup();
+    HideUpdateGroup();
     ShowItemView();
     surface_.ShowControl(kDisplayStyleButton, true);
     Repaint();
@@ -443,6 +504,19 @@ void MainWindowController::OnCustomListChoice(const std::string& text) {
     Repaint();
 }
 
+void MainWindowController::TeamSettingPage() {
+    // The four drivers and the user's own setups to choose from; the list, the
+    // panel and Read Setting come with a choice.
+    page_ = Page::Team;
+    selectedItem_ = 0;
+    teamPage_.Close();
+    HideItemGroup();
+    HideTeamGroup();
+    HideUpdateGroup();
+    const int ids[] = {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3, kMySetupsButton};
+    for (int id : ids) surface_.ShowControl(id, true);
+}
+
 void MainWindowController::TeamDriver(int driver) {
     HideTeamGroup();
     page_ = Page::Team;
@@ -452,9 +526,29 @@ void MainWindowController::TeamDriver(int driver) {
     surface_.ShowControl(kTeamList, true);
     surface_.ShowControl(kTeamPanelId, true);
     surface_.ShowControl(kReadTeamSetupButton, true);
+    surface_.ShowControl(kSaveSetupButton, true);
+    surface_.ShowControl(kCompareSetupButton, true);
+    teamPage_.Open(driver);
+}
+
+void MainWindowController::OnTeamListChoice(int row) {
+    if (busy() || page_ != Page::Team) return;
+    teamPage_.Choose(row);
 }
 
 void MainWindowController::ReadTeamSetup() {
+    if (teamPage_.chosen() >= 0) {
+        surface_.PlayClick();
+        teamPage_.ReadChosen();
+        surface_.RefreshPanel();
+        Repaint();
+        return;
+    }
+    if (teamPage_.entries() > 0) {
+        surface_.PlayClick();
+        teamPage_.ReadChosen();  // says to choose one first
+        return;
+    }
     if (!teamDatabasePresent_) return;
     surface_.PlayClick();
     for (int item = 1; item <= 10; ++item) {
@@ -471,6 +565,7 @@ void MainWindowController::OnlineUpdate() {
     selectedItem_ = 0;
     surface_.ShowControl(kCheckTeamUpdateButton, true);
     surface_.ShowControl(kCheckFirmwareUpdateButton, true);
+    surface_.ShowControl(kUpdateHostField, true);
     HideItemGroup();
     HideTeamGroup();
 }
@@ -495,7 +590,8 @@ void MainWindowController::ApplyAvailability() {
 }
 
 void MainWindowController::OnConnectionChanged() {
-    if (Connected() && firmwareUpdated_) surface_.ShowControl(kTeamSettingButton, true);
+    // The team page is reachable whenever an ESC is shown.
+    if (Connected()) surface_.ShowControl(kTeamSettingButton, true);
     if (!Connected()) {
         if (dragging_) OnRelease();
         HideUpdateGroup();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controller/DialGeometry.h"
+#include "app/controller/TeamPage.h"
 #include "app/controller/WindowControls.h"
 #include "app/controller/WindowLayout.h"
 #include "app/controller/WindowSurface.h"
@@ -16,6 +17,7 @@
 namespace komba {
 
 struct FirmwareContext;
+class StoreSnapshotKeeper;
 
 enum class Page { None, Home, Setup, Team, OnlineUpdate };
 
@@ -70,9 +72,17 @@ public:
     void Initialise(bool large);
     // The firmware commands' context (button 1009 and the keys); may stay unset.
     void SetFirmwareContext(FirmwareContext* context) { firmware_ = context; }
+    // Where the settings kept before a firmware update are found, so they can be
+    // put back once it finished; may stay unset.
+    void SetSnapshotKeeper(StoreSnapshotKeeper* keeper) { keeper_ = keeper; }
     // Values of the team setup that button 1022 copies, and whether the team
     // database is present.
     void SetTeamSetup(bool databasePresent, const ParamArray& values);
+    // Where the team page finds the team database and the user's own setups.
+    void SetSetupSources(const std::string& teamDatabasePath, const std::string& userDataFolder);
+    // A row of the team page's list was chosen (-1: none).
+    void OnTeamListChoice(int row);
+    const TeamPage& teamPage() const { return teamPage_; }
 
     // A button press. False for ids this controller leaves to the window (the update
     // checks 1024 and 1025, unknown ids).
@@ -111,6 +121,10 @@ public:
     // port never overlap, and the record the operation works on stays its own.
     // A press on the background still moves the window.
     bool busy() const { return busyDepth_ > 0; }
+    // Work of the window's own that waits (the update check's download) is busy
+    // the same way: every command is refused until it ends.
+    void BeginWindowWork();
+    void EndWindowWork();
 
     Page page() const { return page_; }
     int selectedItem() const { return selectedItem_; }
@@ -156,6 +170,8 @@ private:
     void PlacePanels();
 
     void RunFirmwareUpdate();
+    // After a finished update: offers the settings kept before it back.
+    void OfferRestore();
     void Home();
     void Setup();
     void SelectItem(int item);
@@ -163,6 +179,7 @@ private:
     void Custom();
     void SwitchLayout();
     void TeamDriver(int driver);
+    void TeamSettingPage();
     void ReadTeamSetup();
     void OnlineUpdate();
     bool PressDrift(int x, int y);
@@ -180,6 +197,8 @@ private:
     EscLink& link_;
     WindowSurface& surface_;
     FirmwareContext* firmware_ = nullptr;
+    StoreSnapshotKeeper* keeper_ = nullptr;
+    bool updateFinished_ = false;  // the update running now said it finished
 
     Page page_ = Page::None;
     int selectedItem_ = 0;
@@ -202,6 +221,7 @@ private:
     bool teamDatabasePresent_ = false;
     bool firmwareUpdated_ = false;
     ParamArray teamValues_{};
+    TeamPage teamPage_;
     std::string connectionTrouble_;
     int busyDepth_ = 0;
 };

@@ -65,6 +65,12 @@ WindowControl ItemButton(int id, int layer, int item, int normal, int pointer) {
     return c;
 }
 
+WindowControl Text(int id, int layer, PlaceFunction place, const char* text) {
+    WindowControl c = Row(id, ControlKind::TextButton, layer, place);
+    c.text = text;
+    return c;
+}
+
 // A picture control that wears one picture for good.
 WindowControl Fixed(WindowControl c, int picture) {
     c.normalPicture = picture;
@@ -192,6 +198,23 @@ std::vector<WindowControl> MakeRows() {
         Button(kCustomButton, 2, [](C, F f) {
             return Rect{f.width / 2 - 96, f.height / 2 - 210, 180, 44};
         }, 566, 566),
+        // Under the four drivers, as wide as their two columns.
+        Text(kMySetupsButton, 51, [](C, F f) {
+            return Rect{f.width / 2 - 210, 484, 414, 40};
+        }, "My setups"),
+        // Above the list of entries, as wide as it.
+        Text(kSaveSetupButton, 52, [](C, F f) {
+            return f.large ? Rect{f.width / 2 - 188, f.height / 2 - 20, 192, 36}
+                           : Rect{f.width / 2 - 164, f.height / 2 - 20, 168, 36};
+        }, "Save current setup"),
+        Text(kCompareSetupButton, 53, [](C, F f) {
+            return f.large ? Rect{f.width / 2 - 188, f.height / 2 + 22, 192, 36}
+                           : Rect{f.width / 2 - 164, f.height / 2 + 22, 168, 36};
+        }, "Compare"),
+        // Between ONLINE UPDATE and the first check.
+        Row(kUpdateHostField, ControlKind::TextField, 54, [](C, F f) {
+            return Rect{f.width / 2 - 124, 120, 246, 32};
+        }),
         // Created after the other controls, so they lie above them.
         Row(kSettingsPanelId, ControlKind::Panel, 49, nullptr),
         Row(kTeamPanelId, ControlKind::Panel, 50, nullptr),

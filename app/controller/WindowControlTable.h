@@ -10,7 +10,16 @@
 
 namespace komba {
 
-enum class ControlKind { ImageButton, Picture, ProgressBar, List, DropDownList, Panel };
+enum class ControlKind {
+    ImageButton,
+    Picture,
+    ProgressBar,
+    List,
+    DropDownList,
+    Panel,
+    TextButton,  // a plain button with its words, where no artwork exists
+    TextField,   // a line of text the user edits
+};
 
 // The window a rectangle is computed for.
 struct LayoutFrame {
@@ -44,6 +53,7 @@ struct WindowControl {
     int item = 0;       // 1..14 for the button of a setting item
     int menuSlot = -1;  // 0..8 down the left menu, -1 elsewhere
     bool shownAtStart = false;
+    const char* text = nullptr;  // a text button's words
 };
 
 // The rows in layout order (the order the controls are placed and their pictures

@@ -62,6 +62,13 @@ enum MainControlId {
     kSettingsFramePicture = 1089,  // the right edge under the settings panel
     kCustomList = 1090,
     kCustomButton = 1104,
+    // The team page's own text buttons: the user's own setups as a fifth source
+    // beside the four drivers, saving what the panel shows, comparing an entry
+    // with it, and the update server's field on the online update page.
+    kMySetupsButton = 1201,
+    kSaveSetupButton = 1202,
+    kCompareSetupButton = 1203,
+    kUpdateHostField = 1204,
 };
 
 }  // namespace komba

@@ -5,6 +5,7 @@
 // or hides every control, picture and panel through ShowControl, using
 // kSettingsPanelId and kTeamPanelId for the two panels.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/controller/WindowLayout.h"
@@ -103,6 +104,22 @@ public:
     virtual void BusyChanged(bool /*busy*/) {}
     // Show or hide the Cancel of a wait that may be abandoned.
     virtual void ShowCancel(bool /*shown*/) {}
+
+    // The team page's list (1036): the column titles, one row of texts per entry,
+    // and the chosen row (-1: none).
+    virtual void ShowTeamEntries(const std::vector<std::string>& /*columns*/,
+                                 const std::vector<std::vector<std::string>>& /*rows*/,
+                                 int /*chosen*/) {}
+    // The team-settings panel: what the chosen entry is, then its values as
+    // label and value texts (empty: nothing chosen).
+    virtual void ShowTeamValues(const std::string& /*title*/,
+                                const std::vector<std::pair<std::string, std::string>>& /*rows*/) {}
+    // Asks for one line of text, `text` holding the proposal; false when the user
+    // cancels.
+    virtual bool AskText(const std::string& /*prompt*/, const std::string& /*caption*/,
+                         std::string& /*text*/) {
+        return false;
+    }
 };
 
 }  // namespace komba

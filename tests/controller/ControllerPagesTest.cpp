@@ -135,22 +135,26 @@ TEST(Controller, DefaultLoadsTheEscDefaults) {
     EXPECT_TRUE(s.unsaved);
 }
 
-TEST(Controller, TeamSettingSaysComingSoonAndChangesNothing) {
+TEST(Controller, TeamSettingOpensTheDriverChoiceAndChangesNoValue) {
     ControllerFixture t;
     t.Connect();
     t.Select(4);
     const EscSettings before = t.link.settings;
-    for (int i = 0; i < 2; ++i) t.controller.OnButton(kTeamSettingButton);
-    ASSERT_EQ(t.surface.boxes.size(), 2u);
-    for (const auto& box : t.surface.boxes) {
-        EXPECT_EQ(box.text, "Coming soon");
-        EXPECT_EQ(box.caption, "Team Setting");
+    t.controller.OnButton(kTeamSettingButton);
+    EXPECT_TRUE(t.surface.boxes.empty());
+    EXPECT_EQ(t.surface.calls, (std::vector<std::string>{"click", "redraw"}));
+    EXPECT_EQ(t.controller.selectedItem(), 0);
+    EXPECT_EQ(t.controller.page(), Page::Team);
+    for (int id : {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3, kMySetupsButton}) {
+        EXPECT_TRUE(t.surface.ControlShown(id)) << id;
     }
-    EXPECT_EQ(t.surface.Count("click"), 2);
-    EXPECT_EQ(t.controller.selectedItem(), 4);
-    EXPECT_EQ(t.controller.page(), Page::None);
+    const int hidden[] = {kTeamList, kTeamPanelId, kReadTeamSetupButton,
+                          kItemBackgroundPicture, kDisplayStyleButton, kCheckTeamUpdateButton};
+    for (int id : hidden) {
+        EXPECT_FALSE(t.surface.ControlShown(id)) << id;
+    }
     EXPECT_EQ(t.link.settings.edited, before.edited);
-    EXPECT_EQ(t.surface.Count("redraw"), 0);
+    EXPECT_EQ(t.link.settings.changed, before.changed);
 }
 
 TEST(Controller, ReadAndSendRunTheirFlows) {
@@ -207,22 +211,19 @@ TEST(Controller, ReadAndCloseAskBeforeUnsentValuesAreLost) {
     }
 }
 
-// TEAM SETTING joins the menu when a firmware update says it finished, at once
-// while connected and at the next connection otherwise.
-TEST(Controller, TeamSettingFollowsAFinishedUpdate) {
+// TEAM SETTING stands in the menu whenever an ESC is shown, an update or not.
+TEST(Controller, TeamSettingFollowsTheConnection) {
     ControllerFixture t;
-    t.Connect();
-    t.controller.OnButton(kFirmwareButton);  // no firmware context: nothing runs
     EXPECT_FALSE(t.surface.ControlShown(kTeamSettingButton));
+    t.Connect();
+    t.controller.OnConnectionChanged();  // as the window does on the settings view
+    EXPECT_TRUE(t.surface.ControlShown(kTeamSettingButton));
     t.controller.OnFirmwareUpdated();
     EXPECT_TRUE(t.surface.ControlShown(kTeamSettingButton));
 
     ControllerFixture away;
     away.controller.OnFirmwareUpdated();
-    EXPECT_FALSE(away.surface.ControlShown(kTeamSettingButton));
-    away.Connect();
-    away.controller.OnConnectionChanged();  // as the window does on the settings view
-    EXPECT_TRUE(away.surface.ControlShown(kTeamSettingButton));
+    EXPECT_FALSE(away.surface.ControlShown(kTeamSettingButton)) << "no ESC, no menu";
 }
 
 // The steps around each button's action, in order: the click first, the panel's
@@ -243,7 +244,7 @@ TEST(Controller, EachButtonClicksActsAndRepaintsInItsOrder) {
         {kDefaultButton, {"click", "panel", "redraw"}, {}},
         {kRotationButton, {"click", "panel", "redraw"}, {}},
         {kFirmwareButton, {"click", "redraw"}, {}},  // no firmware context
-        {kTeamSettingButton, {"click"}, {}},
+        {kTeamSettingButton, {"click", "redraw"}, {}},
         {kDisplayStyleButton, {"click", "redraw"}, {}},
         {kOnlineUpdateButton, {"click", "redraw"}, {}},
         {kTeamDriver1, {"redraw"}, {}},
@@ -344,6 +345,36 @@ TEST(Controller, LayoutSwitchKeepsTheState) {
     EXPECT_EQ(t.surface.calls[t.surface.calls.size() - 1], "redraw");
     EXPECT_EQ(t.surface.Count("layout 0 800x600 613 1"), 1);
     EXPECT_EQ(t.surface.pictures.at(1001), std::make_pair(614, 614));
+}
+
+// ONLINE UPDATE waits on the home page (the checks need no ESC and nothing else
+// uses its centre); its page brings the two checks and the server field, and
+// every other page takes them away again.
+TEST(Controller, OnlineUpdateIsReachedFromHomeAndLeftByEveryOtherPage) {
+    const int page[] = {kOnlineUpdateButton, kCheckTeamUpdateButton, kCheckFirmwareUpdateButton,
+                        kUpdateHostField};
+    const struct {
+        const char* name;
+        int button;
+    } leaving[] = {{"setup", kSetupButton},
+                   {"item", ItemButtonId(3)},
+                   {"team", kTeamSettingButton}};
+    for (const auto& c : leaving) {
+        ControllerFixture t;
+        t.Connect();
+        t.Counts(10);
+        EXPECT_FALSE(t.surface.ControlShown(kOnlineUpdateButton)) << c.name;
+        t.controller.OnButton(kHomeButton);
+        EXPECT_TRUE(t.surface.ControlShown(kOnlineUpdateButton)) << c.name;
+        EXPECT_FALSE(t.surface.ControlShown(kUpdateHostField)) << c.name;
+        t.controller.OnButton(kOnlineUpdateButton);
+        EXPECT_EQ(t.controller.page(), Page::OnlineUpdate) << c.name;
+        for (int id : page) EXPECT_TRUE(t.surface.ControlShown(id)) << c.name << " " << id;
+        // The checks are the window's to run.
+        EXPECT_FALSE(t.controller.OnButton(kCheckTeamUpdateButton)) << c.name;
+        t.controller.OnButton(c.button);
+        for (int id : page) EXPECT_FALSE(t.surface.ControlShown(id)) << c.name << " " << id;
+    }
 }
 
 TEST(Controller, TeamPagesStayReachableOnlyThroughTheirButtons) {

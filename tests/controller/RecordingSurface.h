@@ -3,6 +3,7 @@
 // it and remembers which controls are shown.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,23 @@ public:
     void CloseWindow() override { calls.push_back("close"); }
     void BusyChanged(bool busy) override { busyChanges.push_back(busy); }
     void ShowCancel(bool shown) override { cancelShown.push_back(shown); }
+    void ShowTeamEntries(const std::vector<std::string>& columns,
+                         const std::vector<std::vector<std::string>>& rows, int chosen) override {
+        teamColumns = columns;
+        teamRows = rows;
+        teamChosen = chosen;
+    }
+    void ShowTeamValues(const std::string& title,
+                        const std::vector<std::pair<std::string, std::string>>& rows) override {
+        teamTitle = title;
+        teamValues = rows;
+    }
+    bool AskText(const std::string& prompt, const std::string&, std::string& text) override {
+        textPrompts.push_back(prompt);
+        if (!textAnswer) return false;
+        text = *textAnswer;
+        return true;
+    }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -145,6 +163,14 @@ public:
     std::string voltage;
     std::vector<std::string> editorEntries;
     int editorSelected = -2;
+    // The team page: its list, the chosen entry's panel, and the name dialog.
+    std::vector<std::string> teamColumns;
+    std::vector<std::vector<std::string>> teamRows;
+    int teamChosen = -2;
+    std::string teamTitle;
+    std::vector<std::pair<std::string, std::string>> teamValues;
+    std::vector<std::string> textPrompts;
+    std::optional<std::string> textAnswer;  // none: the dialog is cancelled
 };
 
 }  // namespace komba::test

@@ -22,9 +22,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,6 +69,9 @@ public:
         if (!sim->ok()) return;
 
         WriteSounds();
+        // The user's own setups and the snapshots before writes go to this test's
+        // folder, never to the home of whoever runs the tests.
+        setenv("KOMBA_DATA", dir.File("data").c_str(), 1);
         if (o.internalMode) std::ofstream(dir.File("data.data")) << "x";
         WindowOptions options;
         options.panelFolder = QString::fromStdString(
@@ -92,13 +98,13 @@ public:
         });
         dlg->SetQuestionBox([this](const QString& text, const QString& caption) {
             questions.push_back({text.toStdString(), caption.toStdString(), {}});
-            return answer;
+            return AnswerTo(questions.back());
         });
         dlg->SetDetailedQuestionBox(
             [this](const QString& text, const QString& detail, const QString& caption) {
                 questions.push_back(
                     {text.toStdString(), caption.toStdString(), detail.toStdString()});
-                return answer;
+                return AnswerTo(questions.back());
             });
         dlg->show();
     }
@@ -169,6 +175,12 @@ public:
         return parsed;
     }
 
+    // The answer to a question: its own where the test gave one, else `answer`.
+    bool AnswerTo(const ShownMessage& question) const {
+        const auto own = answers.find(question.text);
+        return own != answers.end() ? own->second : answer;
+    }
+
     bool Said(const std::string& text) const {
         for (const ShownMessage& m : messages) {
             if (m.text == text) return true;
@@ -214,6 +226,7 @@ public:
     std::vector<ShownMessage> questions;
     std::function<void(const ShownMessage&)> onMessage;
     bool answer = true;
+    std::map<std::string, bool> answers;  // by the question's text
 };
 
 }  // namespace komba::test

@@ -130,7 +130,8 @@ TEST(WindowBusy, FlashKeepsTheWindowAliveAndRefusesCommands) {
                 s.dlg->update();
             });
         }
-        return true;
+        // No restore after the flash: nothing but the flash talks to the ESC.
+        return !text.startsWith(QStringLiteral("Restore the settings from before the update?"));
     });
     s.dlg->SetMessageBox([&](const QString& text, const QString& caption) {
         s.messages.push_back({text.toStdString(), caption.toStdString(), {}});

@@ -9,6 +9,7 @@
 #include "app/dialogs/firmwarelistdlg.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
+#include "setups/SetupStore.h"
 #include "sim/TestFirmware.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ TEST(WindowFlows, ConnectsAndIdentifiesTheEsc) {
     EXPECT_EQ(dlg.LastPaint().splashPicture, 0);
     EXPECT_EQ(dlg.LastPaint().connectionPicture, 387);
     for (int id = kHomeButton; id <= kFirmwareButton; ++id) EXPECT_TRUE(s.Shown(id)) << id;
-    EXPECT_FALSE(s.Shown(kTeamSettingButton));
+    EXPECT_TRUE(s.Shown(kTeamSettingButton)) << "the team page is reachable with any ESC";
     // The drift switch belongs to the drift profile only.
     EXPECT_FALSE(s.Shown(kDriftBarPicture));
     EXPECT_EQ(dlg.Panel()->Value(4)->text(), QStringLiteral("V4.1-0"));
@@ -168,24 +169,25 @@ TEST(WindowFlows, MotorRotationFlipsAndIsSent) {
     EXPECT_EQ(panel.Value(kMotorRotationRow)->text(), QStringLiteral("CCW"));
 }
 
-// The button itself only shows after a firmware update (below); its press is the same.
-TEST(WindowFlows, TeamSettingIsComingSoonAndChangesNothing) {
+// TEAM SETTING opens the team page: the drivers and the user's own setups to
+// choose from, and no value changes until Read Setting is pressed.
+TEST(WindowFlows, TeamSettingOpensTheTeamPageAndChangesNoValue) {
     SimWindow s;
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.Connect());
     TurnToLeft(s, kDragBrake);
     MainWindowController& c = s.dlg->Controller();
     const EscSettings before = s.dlg->Link().settings;
-    const int item = c.selectedItem();
-    const Page page = c.page();
 
-    s.Button(kTeamSettingButton);
+    s.ClickButton(kTeamSettingButton);
 
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].text, "Coming soon");
-    EXPECT_EQ(s.messages[0].caption, "Team Setting");
-    EXPECT_EQ(c.selectedItem(), item);
-    EXPECT_EQ(c.page(), page);
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_EQ(c.selectedItem(), 0);
+    EXPECT_EQ(c.page(), Page::Team);
+    for (int id : {kTeamDriver0, kTeamDriver1, kTeamDriver2, kTeamDriver3}) {
+        EXPECT_TRUE(s.Shown(id)) << id;
+    }
+    EXPECT_FALSE(s.Shown(kDialPicture)) << "the item view made way";
     const EscSettings& after = s.dlg->Link().settings;
     EXPECT_EQ(after.edited, before.edited);
     EXPECT_EQ(after.changed, before.changed);
@@ -342,13 +344,15 @@ TEST(WindowFlows, FirmwareUpdateThroughTheChooser) {
     SimWindow s(o);
     ASSERT_TRUE(s.ok());
     FlashSeen seen;
+    s.answers["Restore the settings from before the update?"] = false;  // the defaults stay
     FlashFromTheWindow(s, seen);
 
     EXPECT_EQ(seen.chooserShown, 1);
     ASSERT_EQ(seen.listed.size(), 1u);
     EXPECT_NE(seen.listed[0].find("V30"), std::string::npos) << seen.listed[0];
-    ASSERT_EQ(s.questions.size(), 1u);
+    ASSERT_EQ(s.questions.size(), 2u);
     EXPECT_EQ(s.questions[0].text, "Confirm Update?");
+    EXPECT_EQ(s.questions[1].text, "Restore the settings from before the update?");
     EXPECT_TRUE(s.Said("Download Success"));
     EXPECT_EQ(seen.percentAtSuccess, 99) << "the counter's last step";
     EXPECT_TRUE(seen.barShownAtSuccess);
@@ -362,9 +366,9 @@ TEST(WindowFlows, FirmwareUpdateThroughTheChooser) {
     EXPECT_FALSE(s.dlg->Panel()->isHidden());
 }
 
-// TEAM SETTING joins the menu when the ESC is back after a firmware update; a press
-// tells the user the function is not there yet.
-TEST(WindowFlows, TeamSettingAppearsAfterAFirmwareUpdate) {
+// TEAM SETTING is in the menu when the ESC is back after a firmware update, and
+// opens the team page.
+TEST(WindowFlows, TeamSettingIsThereAfterAFirmwareUpdate) {
     SimWindowOptions o;
     o.profile = "race.esc";
     SimWindow s(o);
@@ -376,8 +380,121 @@ TEST(WindowFlows, TeamSettingAppearsAfterAFirmwareUpdate) {
     ASSERT_TRUE(s.Shown(kTeamSettingButton));
     s.messages.clear();
     s.Button(kTeamSettingButton);
-    ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].text, "Coming soon");
+    EXPECT_TRUE(s.messages.empty());
+    EXPECT_EQ(s.dlg->Controller().page(), Page::Team);
+    EXPECT_TRUE(s.Shown(kTeamDriver0));
+}
+
+// The settings of the parameters and the rotation as the simulator holds them.
+std::vector<uint8_t> HeldSettings(const sim::EscProfile& p) {
+    std::vector<uint8_t> bytes;
+    for (int n = 1; n <= kParameterCount; ++n) bytes.push_back(Stored(p, n));
+    bytes.push_back(p.settings[kRotationDumpByte]);
+    return bytes;
+}
+
+// After a finished update the window offers the settings kept before it back:
+// Yes writes them onto the new firmware (but for an item the new firmware offers
+// with another count, which stays at its default and is named), No leaves its
+// defaults. Either way the snapshot stays among the user's setups.
+TEST(WindowFlows, AFinishedUpdateOffersTheSettingsFromBeforeIt) {
+    const std::string restore = "Restore the settings from before the update?";
+    const struct {
+        const char* name;
+        bool yes;
+        std::vector<std::string> simArgs;
+        bool runningModeLeft;  // the new firmware has three running modes, not four
+    } cases[] = {
+        {"Yes", true, {}, false},
+        {"No", false, {}, false},
+        {"Yes, another count", true, {"--flashed-count", "3:3"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimWindowOptions o;
+        o.profile = "race.esc";
+        o.simArgs = c.simArgs;
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        // Settings of the user's own, away from the factory defaults.
+        TurnToLeft(s, kRunningMode);
+        TurnToLeft(s, kDragBrake);
+        s.ClickButton(kRotationButton);
+        s.ClickButton(kSendButton);
+        ASSERT_TRUE(s.Said("Send OK"));
+        sim::EscProfile before;
+        ASSERT_TRUE(s.State(before));
+        s.answers[restore] = c.yes;
+        s.messages.clear();
+        s.questions.clear();
+
+        FlashSeen seen;
+        FlashFromTheWindow(s, seen);
+
+        ASSERT_TRUE(s.Said("Download Success"));
+        ASSERT_EQ(s.questions.size(), 2u);
+        EXPECT_EQ(s.questions[1].text, restore);
+        EXPECT_NE(s.questions[1].detail.find("\"before firmware update "), std::string::npos)
+            << s.questions[1].detail;
+        sim::EscProfile after;
+        ASSERT_TRUE(s.State(after));
+        const std::string left =
+            "The new firmware offers other choices for these items; they stay at its defaults: "
+            "Running Mode.";
+        EXPECT_EQ(s.Said(left), c.runningModeLeft);
+        if (!c.yes) {
+            EXPECT_EQ(Stored(after, kRunningMode), after.defaults[3]) << "the new defaults";
+            EXPECT_NE(HeldSettings(after), HeldSettings(before));
+        } else if (c.runningModeLeft) {
+            EXPECT_EQ(Stored(after, kRunningMode), after.defaults[3]);
+            EXPECT_EQ(Stored(after, kDragBrake), Stored(before, kDragBrake));
+            EXPECT_EQ(after.settings[kRotationDumpByte], before.settings[kRotationDumpByte]);
+        } else {
+            EXPECT_EQ(HeldSettings(after), HeldSettings(before));
+        }
+        SetupStore store(UserDataFolder(""));
+        ASSERT_TRUE(store.Open()) << store.ProblemText();
+        int flashes = 0;
+        for (const komba::Setup& kept : store.List()) {
+            flashes += kept.name.rfind("before firmware update ", 0) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(flashes, 1);
+    }
+}
+
+// A store that cannot take the snapshot (here: not a database) stops a send
+// until the user says to write anyway, and is left as it was.
+TEST(WindowFlows, SettingsThatCannotBeKeptAreWrittenOnlyWhenTheUserSaysSo) {
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        SimWindow s;
+        ASSERT_TRUE(s.ok());
+        const std::string folder = UserDataFolder("");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string junk = "not a database, and it stays that way";
+        std::ofstream(folder + "/" + kSetupStoreName, std::ios::binary) << junk;
+        ASSERT_TRUE(s.Connect());
+        sim::EscProfile before;
+        ASSERT_TRUE(s.State(before));
+        TurnToLeft(s, kDragBrake);
+        s.answer = yes;
+
+        s.ClickButton(kSendButton);
+
+        ASSERT_EQ(s.questions.size(), 1u);
+        const std::string& q = s.questions[0].text;
+        EXPECT_EQ(q.rfind("The settings on the ESC could not be kept (", 0), 0u) << q;
+        EXPECT_NE(q.find(folder), std::string::npos) << "names the store: " << q;
+        const std::string tail = "). Write anyway?";
+        ASSERT_GT(q.size(), tail.size());
+        EXPECT_EQ(q.substr(q.size() - tail.size()), tail) << q;
+        sim::EscProfile after;
+        ASSERT_TRUE(s.State(after));
+        EXPECT_EQ(Stored(after, kDragBrake) != Stored(before, kDragBrake), yes);
+        std::ifstream in(folder + "/" + kSetupStoreName, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    }
 }
 
 // An ESC that stops answering is dropped at the fourth missed poll; one that is

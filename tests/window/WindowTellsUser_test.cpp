@@ -253,7 +253,9 @@ TEST(WindowTellsUser, ProgressBarDoesNotOutliveItsFlash) {
     }
 }
 
-TEST(WindowTellsUser, TeamSettingFollowsOnlyAFinishedUpdate) {
+// Whatever became of an update, TEAM SETTING stands in the menu exactly while
+// the ESC's view is up.
+TEST(WindowTellsUser, TeamSettingFollowsTheEscsViewAfterAnyUpdate) {
     struct Case {
         const char* name;
         std::vector<std::string> simArgs;
@@ -272,9 +274,9 @@ TEST(WindowTellsUser, TeamSettingFollowsOnlyAFinishedUpdate) {
         ASSERT_TRUE(s.Connect());
         Flash(s, c.acceptChooser);
         EXPECT_EQ(s.Said("Download Success"), c.finished);
-        EXPECT_EQ(s.Shown(kTeamSettingButton), c.finished) << "right after the update";
+        EXPECT_EQ(s.Shown(kTeamSettingButton), !s.dlg->Panel()->isHidden()) << "right after";
         for (int tick = 0; tick < 6; ++tick) s.dlg->Tick();
-        EXPECT_EQ(s.Shown(kTeamSettingButton), c.finished && !s.dlg->Panel()->isHidden());
+        EXPECT_EQ(s.Shown(kTeamSettingButton), !s.dlg->Panel()->isHidden());
     }
 }
 
@@ -366,8 +368,10 @@ TEST(WindowTellsUser, ConfirmUpdateSaysWhatTheFlashDoes) {
         ASSERT_TRUE(s.Connect());
         if (c.changed) ChangeDragBrake(s);
         s.answer = c.answer;
+        s.answers["Restore the settings from before the update?"] = false;
         Flash(s);
-        ASSERT_EQ(s.questions.size(), 1u);
+        // A finished update offers the settings kept before it back.
+        ASSERT_EQ(s.questions.size(), c.answer ? 2u : 1u);
         EXPECT_EQ(s.questions[0].text, "Confirm Update?");
         const std::string& detail = s.questions[0].detail;
         EXPECT_NE(detail.find(std::string("\"") + kImage + "\" will be written"), std::string::npos)

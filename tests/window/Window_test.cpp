@@ -291,7 +291,7 @@ TEST(WindowEsc, PanelShowsTheSimulatorsValues) {
         for (int id = kHomeButton; id <= kFirmwareButton; ++id) {
             EXPECT_FALSE(dlg.Button(id)->isHidden()) << id;
         }
-        EXPECT_TRUE(dlg.Button(1010)->isHidden());
+        EXPECT_FALSE(dlg.Button(kTeamSettingButton)->isHidden()) << "the team page, with any ESC";
 
         EXPECT_EQ(panel.Value(1)->text(), QStringLiteral("V1.2.0"));
         EXPECT_EQ(panel.Value(4)->text(), QStringLiteral("V4.1-0"));
