@@ -15,9 +15,13 @@ bool IsRotationValue(int rotation) { return rotation == 0 || rotation == 1; }
 
 // The value of parameter n as the panel words it; empty for an item the ESC
 // of that side does not have.
+// A dash where there are no words: an item the setup lacks, or an option
+// (a team setting's 0, say) that has no text, so a comparison never shows a
+// value as blank.
 std::string ItemText(const EscSettings& s, int n) {
-    if (s.optionCount[n] == 0) return "";
-    return ValueText(n, s.current[n], s);
+    if (s.optionCount[n] == 0) return "-";
+    const std::string text = ValueText(n, s.current[n], s);
+    return text.empty() ? "-" : text;
 }
 
 }  // namespace

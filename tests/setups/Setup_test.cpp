@@ -161,7 +161,9 @@ TEST(CompareSetups, ListsTheItemsThatDifferWithTheirTexts) {
              s.optionCount[13] = 0;
              s.options[13] = 0;
          },
-         {{13, "Turbo Delay", "0.4s", ""}}},
+         {{13, "Turbo Delay", "0.4s", "-"}}},
+        {"an option without words", [](komba::Setup& s) { s.options[14] = 0; },
+         {{14, "Initial Brake", "40%", "-"}}},
         {"a custom value not in use", [](komba::Setup& s) { s.custom[11] = 1; }, {}},
     };
     for (const Case& c : kCases) {
