@@ -44,7 +44,9 @@ void SayWhereLooked(const FirmwareChooser& chooser, const EscLink& link, bool ca
                                                 : link.monitor().cardText) +
                " card";
     } else {
+        // A blank ESC's model is the one the user chose, kept as the second.
         std::string model = chooser.Model();
+        if (model.empty()) model = chooser.SecondModel();
         if (model.empty()) model = link.settings.versionText;
         what = "firmware files (*.spg) for the ESC model " +
                (model.empty() ? std::string("(unknown)") : "\"" + model + "\"");

@@ -65,6 +65,7 @@ public:
 
     const std::string& Folder() const { return folder_; }
     const std::string& Model() const { return model_; }
+    const std::string& SecondModel() const { return secondModel_; }
     const std::string& CardKind() const { return cardKind_; }
     int Family() const { return family_; }
 

@@ -212,6 +212,11 @@ TEST(KombaFirmware, ListingsSayWhereTheyLooked) {
         {"flash with no file for the model", kRaceR, {"s-drift V31.spg"},
          {"--yes", "flash", "s-drift V31.spg"}, 1,
          "No Related File\n" + lookedEsc + "none of the files there is for it.\n", ""},
+        // A blank ESC's model is the one chosen for it, not its version text.
+        {"blank ESC", "version = \"V4.1-0\"\n", {"s-drift V31.spg"}, {"firmware", "--list"}, 1,
+         "ESC model: Zelvaron-P\nNo Related File\nLooked in {assets}/ for firmware files (*.spg) "
+         "for the ESC model \"Zelvaron-P\": none of the files there is for it.\n",
+         ""},
         {"card, empty folder", "card = LED\n", {}, {"firmware", "--list"}, 1,
          "No File Read\nLooked in {assets}/ for program card files (*.pgd) for the LED card: "
          "there are none.\n",
