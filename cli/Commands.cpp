@@ -23,6 +23,8 @@
 #include "link/StopRequest.h"
 #include "link/discovery/PortDiscovery.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/ProgramFolders.h"
+#include "setups/SetupStore.h"
 
 namespace komba {
 
@@ -51,12 +53,21 @@ std::string AssetFolder(const CliOptions& o, const char* executablePath) {
 #ifdef _WIN32
         DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
         std::string exe = n > 0 && n < sizeof buf ? std::string(buf, n) : executablePath;
-        dir = Dirname(exe) + "\\assets";
 #else
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
         std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : executablePath;
-        dir = Dirname(exe) + "/assets";
 #endif
+        // Beside the executable in a build tree or an unpacked zip; installed
+        // (bin/ next to share/komba/), the user's data folder, which starts as a
+        // copy of the shipped database. A failed copy shows later as a missing
+        // database, named with this folder.
+        const ProgramFolders folders =
+            FindProgramFolders(Dirname(exe), UserDataFolder(o.dataFolder));
+        std::string seedError;
+        if (!SeedUserAssets(folders, seedError)) {
+            std::fprintf(stderr, "komba: %s\n", seedError.c_str());
+        }
+        dir = folders.assets;
     }
     if (std::string(kSeparators).find(dir.back()) == std::string::npos) dir += kSeparators[0];
     return dir;
