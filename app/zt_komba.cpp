@@ -71,7 +71,9 @@ bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::stri
     options.assetFolder = AssetFolder();
     // The pictures and sounds are found from the program's own place, whatever
     // folder it was started in.
-    const std::string shared = WindowFolders().shared;
+    const ProgramFolders folders = WindowFolders();
+    options.shippedFolder = QString::fromStdString(folders.shippedAssets);
+    const std::string shared = folders.shared;
     options.panelFolder = QString::fromStdString(shared);
     options.soundFolder = shared.substr(0, shared.size() - 1);
     options.driftSoundPath = shared + "wav/aggressive_drifting_sounds.mp3";

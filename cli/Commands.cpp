@@ -46,7 +46,11 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string AssetFolder(const CliOptions& o, const char* executablePath) {
+namespace {
+
+// The asset folder (see AssetFolder) and, for an installed komba, the shipped one.
+std::string AssetFolder(const CliOptions& o, const char* executablePath,
+                        std::string* shipped) {
     std::string dir = o.assets;
     if (dir.empty()) {
         char buf[4096];
@@ -68,9 +72,16 @@ std::string AssetFolder(const CliOptions& o, const char* executablePath) {
             std::fprintf(stderr, "komba: %s\n", seedError.c_str());
         }
         dir = folders.assets;
+        if (shipped != nullptr) *shipped = folders.shippedAssets;
     }
     if (std::string(kSeparators).find(dir.back()) == std::string::npos) dir += kSeparators[0];
     return dir;
+}
+
+}  // namespace
+
+std::string AssetFolder(const CliOptions& o, const char* executablePath) {
+    return AssetFolder(o, executablePath, nullptr);
 }
 
 std::unique_ptr<PortFinder> MakeFinder() {
@@ -366,9 +377,11 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     const bool firmwareCommand =
         o.command == "firmware" || o.command == "flash" || o.command == "card";
     if (firmwareCommand) {
-        const int status =
-            RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
-                               c == Connection::Card, c == Connection::Declined, out, err);
+        std::string shipped;
+        const std::string assets = AssetFolder(o, executablePath, &shipped);
+        const int status = RunFirmwareCommand(o, link, host, assets, shipped,
+                                              c == Connection::Card, c == Connection::Declined,
+                                              out, err);
         if (!o.restore) return status;
         if (status != kExitOk) {
             TellWhereThePreFlashSettingsAre(keeper, err);
