@@ -33,6 +33,8 @@ def load(path):
         rows.append(line); prev = line
     return w, h, bpp, rows
 w, h, bpp, rows = load(sys.argv[1])
+if (w, h) != (1024, 768):
+    sys.exit("%s: %dx%d is not the large layout this check knows" % (sys.argv[1], w, h))
 # The settings panel's background picture (res/) fills the strip left of the
 # captions; without the picture it is the window's black.
 lit = sum(1 for y in range(80, 660) for x in range(794, 800) if any(rows[y][x * bpp:x * bpp + 3]))
