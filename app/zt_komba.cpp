@@ -19,10 +19,15 @@ namespace komba {
 const char kVersionText[] = "V" KOMBA_VERSION;
 const char kInternalVersionText[] = "in-V" KOMBA_VERSION;
 
+namespace {
+
+// The window's folders, from its executable's place (see ProgramFolders.h).
 ProgramFolders WindowFolders() {
     return FindProgramFolders(QCoreApplication::applicationDirPath().toStdString(),
                               UserDataFolder(std::string()));
 }
+
+}  // namespace
 
 QString AssetFolder() {
     const ProgramFolders folders = WindowFolders();
