@@ -1,6 +1,8 @@
 #include "app/zt_komba.h"
 
 #include "app/zt_kombadlg.h"
+#include "setups/ProgramFolders.h"
+#include "setups/SetupStore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,11 +15,25 @@
 
 namespace komba {
 
-const char kVersionText[] = "V1.2.0";
-const char kInternalVersionText[] = "in-V1.2.0";
+// The project's version, the one `komba --version` prints too.
+const char kVersionText[] = "V" KOMBA_VERSION;
+const char kInternalVersionText[] = "in-V" KOMBA_VERSION;
+
+namespace {
+
+// The window's folders, from its executable's place (see ProgramFolders.h).
+ProgramFolders WindowFolders() {
+    return FindProgramFolders(QCoreApplication::applicationDirPath().toStdString(),
+                              UserDataFolder(std::string()));
+}
+
+}  // namespace
 
 QString AssetFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets/");
+    const ProgramFolders folders = WindowFolders();
+    std::string error;
+    if (!SeedUserAssets(folders, error)) std::fprintf(stderr, "komba-window: %s\n", error.c_str());
+    return QString::fromStdString(folders.assets);
 }
 
 bool InternalModeMarker(const QString& assetFolder) {
@@ -58,9 +74,14 @@ void ApplyDarkLook() {
 
 bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error) {
     options.assetFolder = AssetFolder();
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    options.driftSoundPath =
-        (programFolder + QStringLiteral("/wav/aggressive_drifting_sounds.mp3")).toStdString();
+    // The pictures and sounds are found from the program's own place, whatever
+    // folder it was started in.
+    const ProgramFolders folders = WindowFolders();
+    options.shippedFolder = QString::fromStdString(folders.shippedAssets);
+    const std::string shared = folders.shared;
+    options.panelFolder = QString::fromStdString(shared);
+    options.soundFolder = shared.substr(0, shared.size() - 1);
+    options.driftSoundPath = shared + "wav/aggressive_drifting_sounds.mp3";
     options.portPath = PortOverride(argc, argv);
     options.screenshotDelayMs = 4000;
     for (int i = 1; i < argc; ++i) {

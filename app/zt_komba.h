@@ -10,7 +10,8 @@ namespace komba {
 extern const char kVersionText[];
 extern const char kInternalVersionText[];
 
-// The folder the running program lives in, with "assets/" after it.
+// The asset folder: "assets/" beside the running program, or, installed, the
+// user's data folder (seeded from the shipped database on first use).
 QString AssetFolder();
 // Internal mode is on when "data.data" can be opened in the asset folder; its
 // content does not matter.

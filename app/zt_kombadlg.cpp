@@ -129,6 +129,7 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
 
     firmware_ = std::make_unique<FirmwareContext>(*link_, firmwareChooser_, escTypeChooser_,
                                                   options.assetFolder.toStdString());
+    firmware_->shippedFolder = options.shippedFolder.toStdString();
     firmwareChooser_.SetInternalMode(internalMode_, link_->settings.productId);
     controller_ = std::make_unique<MainWindowController>(*link_, *this);
     controller_->SetFirmwareContext(firmware_.get());

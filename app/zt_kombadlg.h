@@ -46,6 +46,7 @@ class WaveOut;
 
 struct WindowOptions {
     QString assetFolder;      // where "data.data" and the firmware files are looked for
+    QString shippedFolder;    // installed: the read-only shipped asset folder; empty: none
     std::string portPath;     // the user's port; empty: discovery finds it
     int screenHeight = -1;    // available height; negative: ask the primary screen
     QString panelFolder;      // the panel's "res/" pictures; empty: current directory

@@ -23,6 +23,8 @@
 #include "link/StopRequest.h"
 #include "link/discovery/PortDiscovery.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/ProgramFolders.h"
+#include "setups/SetupStore.h"
 
 namespace komba {
 
@@ -44,22 +46,42 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-std::string AssetFolder(const CliOptions& o, const char* executablePath) {
+namespace {
+
+// The asset folder (see AssetFolder) and, for an installed komba, the shipped one.
+std::string AssetFolder(const CliOptions& o, const char* executablePath,
+                        std::string* shipped) {
     std::string dir = o.assets;
     if (dir.empty()) {
         char buf[4096];
 #ifdef _WIN32
         DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
         std::string exe = n > 0 && n < sizeof buf ? std::string(buf, n) : executablePath;
-        dir = Dirname(exe) + "\\assets";
 #else
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
         std::string exe = n > 0 ? std::string(buf, static_cast<size_t>(n)) : executablePath;
-        dir = Dirname(exe) + "/assets";
 #endif
+        // Beside the executable in a build tree or an unpacked zip; installed
+        // (bin/ next to share/komba/), the user's data folder, which starts as a
+        // copy of the shipped database. A failed copy shows later as a missing
+        // database, named with this folder.
+        const ProgramFolders folders =
+            FindProgramFolders(Dirname(exe), UserDataFolder(o.dataFolder));
+        std::string seedError;
+        if (!SeedUserAssets(folders, seedError)) {
+            std::fprintf(stderr, "komba: %s\n", seedError.c_str());
+        }
+        dir = folders.assets;
+        if (shipped != nullptr) *shipped = folders.shippedAssets;
     }
     if (std::string(kSeparators).find(dir.back()) == std::string::npos) dir += kSeparators[0];
     return dir;
+}
+
+}  // namespace
+
+std::string AssetFolder(const CliOptions& o, const char* executablePath) {
+    return AssetFolder(o, executablePath, nullptr);
 }
 
 std::unique_ptr<PortFinder> MakeFinder() {
@@ -355,9 +377,11 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     const bool firmwareCommand =
         o.command == "firmware" || o.command == "flash" || o.command == "card";
     if (firmwareCommand) {
-        const int status =
-            RunFirmwareCommand(o, link, host, AssetFolder(o, executablePath),
-                               c == Connection::Card, c == Connection::Declined, out, err);
+        std::string shipped;
+        const std::string assets = AssetFolder(o, executablePath, &shipped);
+        const int status = RunFirmwareCommand(o, link, host, assets, shipped,
+                                              c == Connection::Card, c == Connection::Declined,
+                                              out, err);
         if (!o.restore) return status;
         if (status != kExitOk) {
             TellWhereThePreFlashSettingsAre(keeper, err);

@@ -51,7 +51,9 @@ void SayWhereLooked(const FirmwareChooser& chooser, const EscLink& link, bool ca
         what = "firmware files (*.spg) for the ESC model " +
                (model.empty() ? std::string("(unknown)") : "\"" + model + "\"");
     }
-    std::fprintf(err, "Looked in %s for %s: %s.\n", chooser.Folder().c_str(), what.c_str(),
+    std::string where = chooser.Folder();
+    if (!chooser.ShippedFolder().empty()) where += " and " + chooser.ShippedFolder();
+    std::fprintf(err, "Looked in %s for %s: %s.\n", where.c_str(), what.c_str(),
                  message == "No File Read" ? "there are none"
                                            : "none of the files there is for it");
 }
@@ -139,11 +141,12 @@ int Inspect(const std::string& file, std::FILE* out, std::FILE* err) {
 }
 
 int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
-                       const std::string& assetFolder, bool cardAttached, bool declined,
-                       std::FILE* out, std::FILE* err) {
+                       const std::string& assetFolder, const std::string& shippedFolder,
+                       bool cardAttached, bool declined, std::FILE* out, std::FILE* err) {
     FirmwareChooser chooser;
     EscTypeChooser escType;
     FirmwareContext c(link, chooser, escType, assetFolder);
+    c.shippedFolder = shippedFolder;
     chooser.SetInternalMode(link.internalMode, link.settings.productId);
     host.modelChoice = o.model;
 

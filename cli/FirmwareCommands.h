@@ -15,8 +15,10 @@ int Inspect(const std::string& file, std::FILE* out, std::FILE* err);
 
 // `firmware`, `flash` and `card` once the monitor has seen the device: an ESC
 // ready or busy, or a program card (`card`), or an ESC the user declined.
+// `shippedFolder`: an installed komba's read-only asset folder, also looked in
+// (empty: none).
 int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
-                       const std::string& assetFolder, bool cardAttached, bool declined,
-                       std::FILE* out, std::FILE* err);
+                       const std::string& assetFolder, const std::string& shippedFolder,
+                       bool cardAttached, bool declined, std::FILE* out, std::FILE* err);
 
 }  // namespace komba

@@ -40,7 +40,7 @@ struct CliOptions {
 };
 
 extern const char* const kUsage;
-// The program's version, "1.3.0".
+// The program's version, "1.2.0": the project version in CMake.
 extern const char* const kVersion;
 
 // Parses argv[1..]; false with a message on a usage error.

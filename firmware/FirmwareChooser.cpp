@@ -1,5 +1,7 @@
 #include "firmware/FirmwareChooser.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "firmware/NameParts.h"
@@ -100,6 +102,13 @@ bool FirmwareChooser::Open(std::string& message) {
 
     std::vector<std::string> files;
     if (lister_) files = lister_(folder_, pattern_);
+    if (lister_ && !shipped_.empty() && shipped_ != folder_) {
+        for (std::string& name : lister_(shipped_, pattern_)) {
+            if (std::find(files.begin(), files.end(), name) == files.end()) {
+                files.push_back(std::move(name));
+            }
+        }
+    }
     if (files.empty()) return CloseAtOnce("No File Read", message);
 
     const Rule rule = ChooseRule(model_, internalMode_, productId_);
@@ -149,7 +158,10 @@ void FirmwareChooser::LoadBundle(const std::string& name) {
     // Every slot is replaced, so no image of an earlier bundle survives in it.
     for (std::string& slot : slots_) slot.clear();
     std::string text;
-    if (!reader_ || !reader_(folder_ + name, kBundleTextLimit, text)) {
+    const bool read = reader_ && (reader_(folder_ + name, kBundleTextLimit, text) ||
+                                  (!shipped_.empty() &&
+                                   reader_(shipped_ + name, kBundleTextLimit, text)));
+    if (!read) {
         traces_.push_back("\nbundle " + name + " not read\n");
         return;
     }

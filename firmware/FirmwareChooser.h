@@ -30,6 +30,11 @@ public:
 
     // Inputs, set before each use. The folder ends with the path separator.
     void SetSource(const std::string& pattern, const std::string& folder);
+    // A read-only folder listed after the source folder (an installed program's
+    // shipped files); a name found in both is the source folder's. Empty: none.
+    // Kept across SetSource. Ends with the path separator.
+    void SetShippedFolder(const std::string& folder) { shipped_ = folder; }
+    const std::string& ShippedFolder() const { return shipped_; }
     void SetModel(const std::string& model);
     void SetSecondModel(const std::string& model);
     void SetCardKind(const std::string& kind);
@@ -75,7 +80,7 @@ private:
 
     FolderLister lister_;
     FileReader reader_;
-    std::string pattern_, folder_, model_, secondModel_, cardKind_, preselected_, checksum_;
+    std::string pattern_, folder_, shipped_, model_, secondModel_, cardKind_, preselected_, checksum_;
     bool internalMode_ = false;
     uint8_t productId_ = 0;
     int family_ = 0;

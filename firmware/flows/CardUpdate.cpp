@@ -203,6 +203,7 @@ std::vector<uint8_t> CardNibbles(const std::string& text) {
 
 void PrepareCardChooser(FirmwareContext& c) {
     c.chooser.SetSource("*.pgd", c.assetFolder);
+    c.chooser.SetShippedFolder(c.shippedFolder);
     c.chooser.SetCardKind(c.link.monitor().cardText);
     c.chooser.SetModel("pgd");
     c.chooser.SetPreselectedFile("");
@@ -229,7 +230,7 @@ void UpdateCard(FirmwareContext& c) {
     } else {
         // The file is read before the user is asked to confirm: a question about
         // a file that cannot be written only to refuse it afterwards misleads.
-        const std::string path = c.assetFolder + chosen;
+        const std::string path = c.AssetFilePath(chosen);
         struct stat st {};
         std::string text;
         if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&

@@ -31,6 +31,13 @@ struct FirmwareContext {
     FirmwareChooser& chooser;
     EscTypeChooser& escType;
     std::string assetFolder;  // ends with the path separator
+    // An installed program's read-only shipped asset folder, looked in for a
+    // file the asset folder does not have; empty: none.
+    std::string shippedFolder;
+
+    // Where a chosen file is: in the asset folder, else in the shipped folder,
+    // else (missing) the asset folder's name for it.
+    std::string AssetFilePath(const std::string& name) const;
 
     std::string preselectedFile;
     int transferState = kTransferIdle;

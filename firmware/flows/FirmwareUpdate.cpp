@@ -15,6 +15,16 @@
 
 namespace komba {
 
+std::string FirmwareContext::AssetFilePath(const std::string& name) const {
+    const std::string own = assetFolder + name;
+    if (shippedFolder.empty()) return own;
+    struct stat st {};
+    if (::stat(own.c_str(), &st) == 0) return own;
+    const std::string shipped = shippedFolder + name;
+    if (::stat(shipped.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return shipped;
+    return own;
+}
+
 namespace {
 
 constexpr int kUpdateWaitMs = 120;
@@ -84,7 +94,7 @@ bool RunChooser(FirmwareContext& c) {
 // A file larger than an image can be is refused here, before anything is sent.
 enum class TextSource { Found, TooLarge, Missing };  // TooLarge: not a usable image file
 TextSource ChosenImageText(FirmwareContext& c, const std::string& chosen, std::string& text) {
-    const std::string path = c.assetFolder + chosen;
+    const std::string path = c.AssetFilePath(chosen);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         if (static_cast<size_t>(st.st_size) > kImageTextLimit) return TextSource::TooLarge;
@@ -166,6 +176,7 @@ void PrepareFirmwareChooser(FirmwareContext& c) {
     EscSettings& s = link.settings;
     Host& host = link.host;
     c.chooser.SetSource("*.spg", c.assetFolder);
+    c.chooser.SetShippedFolder(c.shippedFolder);
     c.chooser.SetInternalMode(link.internalMode, s.productId);
     c.chooser.SetChecksum(s.checksum2Text);
     c.chooser.SetPreselectedFile("");
@@ -316,6 +327,7 @@ void PreselectFirmware(FirmwareContext& c, int family) {
         break;
     }
     c.chooser.SetSource("*.spg", c.assetFolder);
+    c.chooser.SetShippedFolder(c.shippedFolder);
     c.chooser.SetInternalMode(link.internalMode, s.productId);
     c.chooser.SetFamily(s.productIdHigh);
     c.chooser.SetModel(model);

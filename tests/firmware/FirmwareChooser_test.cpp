@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "firmware/FirmwareChooser.h"
 #include "tests/firmware/FakeFolder.h"
 #include "tests/firmware/ImageTextBuilder.h"
@@ -220,6 +222,91 @@ TEST(ChooserChoice, FirstAcceptedButUnlistedFileIsNotChosenWhenNothingFits) {
     EXPECT_FALSE(chooser.Open(message));
     EXPECT_EQ(message, "No Related File");
     EXPECT_EQ(chooser.ChosenFile(), "");
+}
+
+}  // namespace
+}  // namespace komba
+
+namespace komba {
+namespace {
+
+// The chooser over two folders: the asset folder ("/own/") and an installed
+// program's shipped one ("/shipped/"), each with its own listing and texts.
+struct TwoFolders {
+    std::map<std::string, std::vector<std::string>> files;  // by folder
+    std::map<std::string, std::string> texts;               // by full path
+    std::vector<std::string> reads;
+
+    FirmwareChooser Chooser() {
+        FirmwareChooser chooser(
+            [this](const std::string& folder, const std::string&) { return files[folder]; },
+            [this](const std::string& path, size_t, std::string& text) {
+                reads.push_back(path);
+                auto it = texts.find(path);
+                if (it == texts.end()) return false;
+                text = it->second;
+                return true;
+            });
+        chooser.SetSource("*.spg", "/own/");
+        chooser.SetShippedFolder("/shipped/");
+        chooser.SetModel("Solvanta-S");
+        chooser.SetFamily(13);
+        return chooser;
+    }
+};
+
+TEST(ChooserShippedFolder, ListsTheAssetFolderFirstThenTheShippedFilesItLacks) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> own, shipped, listed;
+        const char* message;  // when Open closes at once
+    };
+    const std::vector<Case> cases = {
+        {"only the asset folder", {"sV30.spg"}, {}, {"sV30.spg"}, ""},
+        {"only the shipped folder", {}, {"sV30.spg", "sV40.spg"}, {"sV30.spg", "sV40.spg"}, ""},
+        {"both, the asset folder's first",
+         {"sV40.spg"},
+         {"sV30.spg"},
+         {"sV40.spg", "sV30.spg"},
+         ""},
+        {"a name in both is listed once", {"sV30.spg"}, {"sV30.spg", "sV41.spg"},
+         {"sV30.spg", "sV41.spg"}, ""},
+        {"neither has a file", {}, {}, {}, "No File Read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoFolders folders;
+        folders.files["/own/"] = c.own;
+        folders.files["/shipped/"] = c.shipped;
+        FirmwareChooser chooser = folders.Chooser();
+        std::string message;
+        EXPECT_EQ(chooser.Open(message), c.listed.size() > 0);
+        EXPECT_EQ(chooser.FileNames(), c.listed);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+TEST(ChooserShippedFolder, BundleIsReadFromTheShippedFolderWhenTheAssetFolderLacksIt) {
+    TwoFolders folders;
+    folders.files["/shipped/"] = {"sdata.spg"};
+    const std::string bundle = SevenImageBundle();
+    folders.texts["/shipped/sdata.spg"] = bundle;
+    FirmwareChooser chooser = folders.Chooser();
+    std::string message;
+    ASSERT_TRUE(chooser.Open(message)) << message;
+    EXPECT_EQ(folders.reads, (std::vector<std::string>{"/own/sdata.spg", "/shipped/sdata.spg"}));
+    EXPECT_EQ(chooser.Slot(0), *SplitBundle(bundle)[0]);
+}
+
+TEST(ChooserShippedFolder, WithoutAShippedFolderOnlyTheAssetFolderIsListed) {
+    TwoFolders folders;
+    folders.files["/own/"] = {"sV30.spg"};
+    folders.files["/shipped/"] = {"sV40.spg"};
+    FirmwareChooser chooser = folders.Chooser();
+    chooser.SetShippedFolder("");
+    std::string message;
+    ASSERT_TRUE(chooser.Open(message));
+    EXPECT_EQ(chooser.FileNames(), std::vector<std::string>{"sV30.spg"});
 }
 
 }  // namespace

@@ -70,13 +70,13 @@ struct StartCase {
 TEST(WindowStart, LaysItselfOutByScreenHeight) {
     const StartCase cases[] = {
         {768, false, false, {800, 600}, {620, 46, 180, 484}, {772, 8, 12, 12},
-         {0, 44, 180, 40}, "V1.2.0"},
+         {0, 44, 180, 40}, "V" KOMBA_VERSION},
         {769, false, true, {1024, 768}, {796, 58, 228, 622}, {988, 10, 16, 16},
-         {0, 56, 230, 48}, "V1.2.0"},
+         {0, 56, 230, 48}, "V" KOMBA_VERSION},
         {600, true, false, {800, 600}, {620, 46, 180, 484}, {772, 8, 12, 12},
-         {0, 44, 180, 40}, "in-V1.2.0"},
+         {0, 44, 180, 40}, "in-V" KOMBA_VERSION},
         {1080, true, true, {1024, 768}, {796, 58, 228, 622}, {988, 10, 16, 16},
-         {0, 56, 230, 48}, "in-V1.2.0"},
+         {0, 56, 230, 48}, "in-V" KOMBA_VERSION},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.screenHeight);
@@ -293,7 +293,7 @@ TEST(WindowEsc, PanelShowsTheSimulatorsValues) {
         }
         EXPECT_FALSE(dlg.Button(kTeamSettingButton)->isHidden()) << "the team page, with any ESC";
 
-        EXPECT_EQ(panel.Value(1)->text(), QStringLiteral("V1.2.0"));
+        EXPECT_EQ(panel.Value(1)->text(), QStringLiteral("V" KOMBA_VERSION));
         EXPECT_EQ(panel.Value(4)->text(), QStringLiteral("V4.1-0"));
         EXPECT_EQ(panel.Value(kTemperatureRow)->text(), QStringLiteral("25.0 C / 77 F"));
         EXPECT_EQ(panel.Value(kVoltageRow)->text(), QStringLiteral("7.4"));
