@@ -504,6 +504,7 @@ void RunLayout(const Layout& layout, const std::string& port, const std::string&
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    komba::UseWindowFont();
     komba::ApplyDarkLook();
     if (argc < 2) {
         std::fprintf(stderr, "usage: komba-screenshots FOLDER [--port PATH] [--card-port PATH]"

@@ -3,9 +3,16 @@
 #include "app/zt_kombadlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +23,44 @@ namespace komba {
 const char kVersionText[] = "V1.2.0";
 const char kInternalVersionText[] = "in-V1.2.0";
 
+QString ProgramFolder() {
+#ifdef _WIN32
+    // The executable's path as the system reports it, cut after its last backslash.
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+        const QString exe = QString::fromWCharArray(path, static_cast<int>(n));
+        const int slash = exe.lastIndexOf(QLatin1Char('\\'));
+        if (slash >= 0) return exe.left(slash + 1);
+    }
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+           QLatin1Char('\\');
+#else
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+#endif
+}
+
 QString AssetFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/assets/");
+    return ProgramFolder() + QStringLiteral("assets") + QDir::separator();
+}
+
+const char kWindowFontFamily[] = "DejaVu Sans";
+
+bool UseWindowFont() {
+    bool loaded = true;
+    for (const char* file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
+        loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && loaded;
+    }
+    const QString family = QString::fromLatin1(kWindowFontFamily);
+    // The settings panel asks for Arial; where there is none (Linux, wine) it gets
+    // the window's font rather than whatever the system falls back to.
+    QFont::insertSubstitution(QStringLiteral("Arial"), family);
+    // The size the Linux desktop gives the toolkit's own controls by default, so that
+    // boxes and lists are laid out alike on every platform.
+    QFont font(family);
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    return loaded;
 }
 
 bool InternalModeMarker(const QString& assetFolder) {
@@ -58,9 +101,10 @@ void ApplyDarkLook() {
 
 bool ParseWindowOptions(int argc, char** argv, WindowOptions& options, std::string& error) {
     options.assetFolder = AssetFolder();
-    const QString programFolder = QCoreApplication::applicationDirPath();
     options.driftSoundPath =
-        (programFolder + QStringLiteral("/wav/aggressive_drifting_sounds.mp3")).toStdString();
+        (ProgramFolder() + QStringLiteral("wav") + QDir::separator() +
+         QStringLiteral("aggressive_drifting_sounds.mp3"))
+            .toStdString();
     options.portPath = PortOverride(argc, argv);
     options.screenshotDelayMs = 4000;
     for (int i = 1; i < argc; ++i) {
@@ -96,6 +140,7 @@ CZT_KombaApp::~CZT_KombaApp() = default;
 int CZT_KombaApp::Run() {
     QApplication app(argc_, argv_);
     QApplication::setApplicationDisplayName(QStringLiteral("komba"));
+    UseWindowFont();
     ApplyDarkLook();
 
     WindowOptions options;

@@ -10,8 +10,19 @@ namespace komba {
 extern const char kVersionText[];
 extern const char kInternalVersionText[];
 
-// The folder the running program lives in, with "assets/" after it.
+// The folder the running program lives in, with its separator at the end: on
+// Windows the executable's path as the system reports it, cut after its last
+// backslash.
+QString ProgramFolder();
+// The program's folder with "assets" and a separator after it.
 QString AssetFolder();
+
+// The family every text of the window is drawn in, on every platform.
+extern const char kWindowFontFamily[];
+// Loads the window's font from the program's resources, lets it stand in for the
+// panel's Arial where the system has none, and makes it the application's font.
+// False when a font file could not be loaded (the system's fonts are used then).
+bool UseWindowFont();
 // Internal mode is on when "data.data" can be opened in the asset folder; its
 // content does not matter.
 bool InternalModeMarker(const QString& assetFolder);

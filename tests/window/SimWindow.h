@@ -20,9 +20,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include <sys/stat.h>
-
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -194,7 +193,10 @@ private:
 
     // Short click and tick files, so the players reach their devices.
     void WriteSounds() {
-        if (mkdir(dir.File("wav").c_str(), 0700) != 0) ADD_FAILURE() << "no wav folder";
+        std::error_code error;
+        if (!std::filesystem::create_directory(dir.File("wav"), error)) {
+            ADD_FAILURE() << "no wav folder";
+        }
         WavLayout layout;
         layout.chunks = {{"data", Bytes(64, 3)}};
         const auto bytes = MakeWav(layout);
