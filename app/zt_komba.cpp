@@ -46,6 +46,17 @@ QString AssetFolder() {
 
 const char kWindowFontFamily[] = "DejaVu Sans";
 
+void PrepareWindowPlatform() {
+#ifdef _WIN32
+    // FreeType draws the glyphs, as on Linux, rather than the system's rasterizer:
+    // with the same font the texts then take the same room (where a value wraps
+    // depends on it). A platform the user names stays as it is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+    }
+#endif
+}
+
 bool UseWindowFont() {
     bool loaded = true;
     for (const char* file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
@@ -59,6 +70,10 @@ bool UseWindowFont() {
     // boxes and lists are laid out alike on every platform.
     QFont font(family);
     font.setPointSize(9);
+    // Glyphs fitted to the pixel grid vertically only, as the Linux desktop's default
+    // (slight hinting) does; Windows would fit them both ways, and texts would then
+    // take other widths there. Fonts that say nothing of it inherit it.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     QApplication::setFont(font);
     return loaded;
 }
@@ -138,10 +153,11 @@ CZT_KombaApp::CZT_KombaApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 CZT_KombaApp::~CZT_KombaApp() = default;
 
 int CZT_KombaApp::Run() {
+    PrepareWindowPlatform();
     QApplication app(argc_, argv_);
     QApplication::setApplicationDisplayName(QStringLiteral("komba"));
-    UseWindowFont();
     ApplyDarkLook();
+    UseWindowFont();
 
     WindowOptions options;
     std::string error;

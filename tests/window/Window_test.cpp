@@ -164,6 +164,8 @@ TEST(WindowStart, TextsUseTheProgramsOwnFont) {
     bold.setBold(true);
     const std::pair<const char*, QFont> cases[] = {
         {"application", QApplication::font()},
+        {"message box", QApplication::font("QMessageBox")},
+        {"list", QApplication::font("QAbstractItemView")},
         {"panel face", QFont(QStringLiteral("Arial"))},
         {"bold", bold},
         {"panel caption", w.dlg->Panel()->Caption(1)->font()},
