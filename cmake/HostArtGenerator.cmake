@@ -33,6 +33,5 @@ add_custom_command(
   DEPENDS ${art_sources} ${art_headers}
   COMMENT "Building the art generator for the build machine"
   VERBATIM)
-add_custom_target(komba_host_artgen DEPENDS ${host_art_dir}/komba_artgen)
 set(KOMBA_ARTGEN_COMMAND ${host_art_dir}/komba_artgen)
 set(KOMBA_ARTGEN_DEPENDS ${host_art_dir}/komba_artgen)
