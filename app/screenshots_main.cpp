@@ -19,7 +19,9 @@
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
 #include "link/EscPort.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "link/PortSystem_posix.h"
 #endif
 
@@ -340,6 +342,15 @@ void ShootConnectionTrouble(const Layout& layout, const std::string& port,
     if (port.empty()) return;
     WindowOptions given;
     given.portPath = port;
+#ifdef _WIN32
+    // wine lets a second open of a COM port it serves from a pseudo-terminal through,
+    // where Windows refuses it: the picture would show the ESC connected.
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+        std::printf("splash-in-use: not taken under wine, which shares a held port\n");
+        return;
+    }
+#endif
     {
         CEscPort holder;
         if (holder.OpenFlow(PortLocation{0, port})) {
@@ -604,8 +615,10 @@ void RunLayout(const Layout& layout, const std::string& port, const std::string&
 }  // namespace komba
 
 int main(int argc, char** argv) {
+    komba::PrepareWindowPlatform();
     QApplication app(argc, argv);
     komba::ApplyDarkLook();
+    komba::UseWindowFont();
     if (argc < 2) {
         std::fprintf(stderr, "usage: komba-screenshots FOLDER [--port PATH] [--card-port PATH]"
                              " [--assets DIR] [--layout large|small]\n");

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 
@@ -34,6 +36,40 @@ QString AssetFolder() {
     std::string error;
     if (!SeedUserAssets(folders, error)) std::fprintf(stderr, "komba-window: %s\n", error.c_str());
     return QString::fromStdString(folders.assets);
+}
+
+const char kWindowFontFamily[] = "DejaVu Sans";
+
+void PrepareWindowPlatform() {
+#ifdef _WIN32
+    // FreeType draws the glyphs, as on Linux, rather than the system's rasterizer:
+    // with the same font the texts then take the same room (where a value wraps
+    // depends on it). A platform the user names stays as it is.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+    }
+#endif
+}
+
+bool UseWindowFont() {
+    bool loaded = true;
+    for (const char* file : {":/fonts/DejaVuSans.ttf", ":/fonts/DejaVuSans-Bold.ttf"}) {
+        loaded = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && loaded;
+    }
+    const QString family = QString::fromLatin1(kWindowFontFamily);
+    // The settings panel asks for Arial; where there is none (Linux, wine) it gets
+    // the window's font rather than whatever the system falls back to.
+    QFont::insertSubstitution(QStringLiteral("Arial"), family);
+    // The size the Linux desktop gives the toolkit's own controls by default, so that
+    // boxes and lists are laid out alike on every platform.
+    QFont font(family);
+    font.setPointSize(9);
+    // Glyphs fitted to the pixel grid vertically only, as the Linux desktop's default
+    // (slight hinting) does; Windows would fit them both ways, and texts would then
+    // take other widths there. Fonts that say nothing of it inherit it.
+    font.setHintingPreference(QFont::PreferVerticalHinting);
+    QApplication::setFont(font);
+    return loaded;
 }
 
 bool InternalModeMarker(const QString& assetFolder) {
@@ -115,9 +151,11 @@ CZT_KombaApp::CZT_KombaApp(int& argc, char** argv) : argc_(argc), argv_(argv) {}
 CZT_KombaApp::~CZT_KombaApp() = default;
 
 int CZT_KombaApp::Run() {
+    PrepareWindowPlatform();
     QApplication app(argc_, argv_);
     QApplication::setApplicationDisplayName(QStringLiteral("komba"));
     ApplyDarkLook();
+    UseWindowFont();
 
     WindowOptions options;
     std::string error;

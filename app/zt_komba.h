@@ -13,6 +13,18 @@ extern const char kInternalVersionText[];
 // The asset folder: "assets/" beside the running program, or, installed, the
 // user's data folder (seeded from the shipped database on first use).
 QString AssetFolder();
+
+// The family every text of the window is drawn in, on every platform.
+extern const char kWindowFontFamily[];
+// Before the application object: on Windows the toolkit draws text with FreeType as
+// it does on Linux, unless QT_QPA_PLATFORM names a platform already.
+void PrepareWindowPlatform();
+// Loads the window's font from the program's resources, lets it stand in for the
+// panel's Arial where the system has none, and makes it the application's font, for
+// every kind of control (message boxes and lists too). Called after the style is set:
+// setting a style brings back the platform's own fonts for some kinds of control.
+// False when a font file could not be loaded (the system's fonts are used then).
+bool UseWindowFont();
 // Internal mode is on when "data.data" can be opened in the asset folder; its
 // content does not matter.
 bool InternalModeMarker(const QString& assetFolder);

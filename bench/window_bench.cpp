@@ -1,14 +1,21 @@
 // The program window's start and idle costs: process start to the first painted
 // window, resident memory once connected to the simulated ESC, and the CPU the idle
 // connected window takes. Run it on a display server (xvfb-run bench/window_bench);
-// without one it uses Qt's offscreen platform and says so.
+// without one it uses Qt's offscreen platform and says so. The Windows build measures
+// komba-window.exe the same way (xvfb-run with wine): its working set and process times.
 #include "tests/support/EscsimProcess.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <psapi.h>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +25,109 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#ifdef _WIN32
+// komba-window as a child whose stdout we read line by line.
+class Window {
+public:
+    explicit Window(const std::string& port) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE write = nullptr;
+        if (!CreatePipe(&read_, &write, &inherit, 0)) return;
+        SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+        // The program beside this one's folder, as the build places them.
+        const std::wstring program = komba::test::wine::DosPath(KOMBA_WINDOW_PATH);
+        std::wstring command = L"komba-window.exe --port \"" +
+                               std::wstring(port.begin(), port.end()) + L"\" --milestones";
+        if (std::getenv("DISPLAY") == nullptr) SetEnvironmentVariableA("QT_QPA_PLATFORM", "offscreen");
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = write;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        start_ = Clock::now();
+        if (!program.empty() && CreateProcessW(program.c_str(), command.data(), nullptr, nullptr,
+                                               TRUE, 0, nullptr, nullptr, &startup, &info_)) {
+            CloseHandle(info_.hThread);
+        } else {
+            info_.hProcess = nullptr;
+            std::fprintf(stderr, "cannot start %s (%lu)\n", KOMBA_WINDOW_PATH, GetLastError());
+        }
+        CloseHandle(write);
+    }
+    ~Window() {
+        if (info_.hProcess != nullptr) {
+            TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, 10000);
+            CloseHandle(info_.hProcess);
+        }
+        if (read_ != nullptr) CloseHandle(read_);
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Milliseconds from the start until the line arrived; negative on a time-out.
+    double WaitFor(const std::string& line, int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline && info_.hProcess != nullptr) {
+            const size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string got = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                if (!got.empty() && got.back() == '\r') got.pop_back();
+                if (got == line) {
+                    return std::chrono::duration<double, std::milli>(Clock::now() - start_)
+                        .count();
+                }
+                continue;
+            }
+            DWORD available = 0;
+            if (!PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr)) return -1;
+            if (available == 0) {
+                Sleep(5);
+                continue;
+            }
+            char chunk[256];
+            DWORD n = 0;
+            if (!ReadFile(read_, chunk, sizeof chunk, &n, nullptr) || n == 0) return -1;
+            buffer_.append(chunk, n);
+        }
+        return -1;
+    }
+    HANDLE process() const { return info_.hProcess; }
+
+private:
+    HANDLE read_ = nullptr;
+    PROCESS_INFORMATION info_{};
+    std::string buffer_;
+    Clock::time_point start_;
+};
+
+// The working set: the process's pages in memory now.
+long ResidentKiB(const Window& w) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (!GetProcessMemoryInfo(w.process(), &counters, sizeof counters)) return -1;
+    return static_cast<long>(counters.WorkingSetSize / 1024);
+}
+
+// User plus kernel time the process has used, in seconds.
+double CpuSeconds(const Window& w) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(w.process(), &created, &exited, &kernel, &user)) return -1;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime) /
+               1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+#else
 // komba-window as a child whose stdout we read line by line.
 class Window {
 public:
@@ -76,6 +180,8 @@ public:
         return -1;
     }
     pid_t pid() const { return pid_; }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
 private:
     pid_t pid_ = -1;
@@ -84,8 +190,8 @@ private:
     Clock::time_point start_;
 };
 
-long ResidentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+long ResidentKiB(const Window& w) {
+    std::ifstream status("/proc/" + std::to_string(w.pid()) + "/status");
     std::string key;
     long value = -1;
     while (status >> key) {
@@ -98,9 +204,9 @@ long ResidentKiB(pid_t pid) {
     return -1;
 }
 
-// User plus system clock ticks the process has used.
-long CpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// User plus system time the process has used, in seconds.
+double CpuSeconds(const Window& w) {
+    std::ifstream stat("/proc/" + std::to_string(w.pid()) + "/stat");
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = all.rfind(')');
     if (close == std::string::npos) return -1;
@@ -110,8 +216,10 @@ long CpuTicks(pid_t pid) {
     for (int i = 3; i < 14; ++i) rest >> field;
     long utime = 0, stime = 0;
     rest >> utime >> stime;
-    return utime + stime;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
+
+#endif
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -150,16 +258,15 @@ int main() {
         return 1;
     }
     // A few ticks so the live values and the panel are all in.
-    usleep(2000 * 1000);
-    const long rss = ResidentKiB(window.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long rss = ResidentKiB(window);
     std::printf("resident memory after connecting: %.1f MB\n", rss / 1024.0);
 
-    const long hz = sysconf(_SC_CLK_TCK);
     const int seconds = 10;
-    const long before = CpuTicks(window.pid());
-    usleep(seconds * 1000 * 1000);
-    const long after = CpuTicks(window.pid());
-    const double cpu = 100.0 * static_cast<double>(after - before) / hz / seconds;
+    const double before = CpuSeconds(window);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double after = CpuSeconds(window);
+    const double cpu = 100.0 * (after - before) / seconds;
     std::printf("idle connected window: %.2f %% of one core over %d s (20 monitor ticks)\n",
                 cpu, seconds);
 

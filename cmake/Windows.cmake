@@ -40,3 +40,31 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
 # The Windows platform files call the registry (advapi32) and SetupAPI.
 link_libraries(setupapi advapi32)
+
+# The window needs Qt built for Windows: cmake/qt-mingw.sh makes a static one in a
+# cache outside the clone and names its folder (`cmake/qt-mingw.sh --prefix`); the
+# build is given that folder in CMAKE_PREFIX_PATH. Its moc, rcc and uic are the build
+# machine's own, of the same version. Without it the tree builds no window.
+enable_language(RC)
+set(QT_HOST_PATH /usr CACHE PATH "The build machine's Qt, whose tools the cross build runs")
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
+# The cross build looks for packages only below its find roots.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+set(KOMBA_WINDOW OFF)
+if(CMAKE_PREFIX_PATH)
+  find_package(Qt6 QUIET COMPONENTS Widgets)
+  if(Qt6Widgets_FOUND)
+    set(KOMBA_WINDOW ON)
+  endif()
+endif()
+if(NOT KOMBA_WINDOW)
+  message(STATUS "No Qt for Windows in CMAKE_PREFIX_PATH: the window is not built "
+                 "(cmake/qt-mingw.sh builds one)")
+endif()
+
+# A static Qt links no platform plugin by itself: every program that shows the window
+# takes the Windows one, and the offscreen one its tests run on.
+function(komba_window_program target)
+  qt_import_plugins(${target} INCLUDE Qt6::QWindowsIntegrationPlugin
+                    Qt6::QOffscreenIntegrationPlugin)
+endfunction()

@@ -47,6 +47,16 @@ fi
 
 work="$cache/work-qt6-mingw-$version-$hash"
 mkdir -p "$work/src"
+# One build at a time: a second run waits for the first and then finds it done.
+exec 8>"$work.lock"
+if ! flock -n 8; then
+  echo "qt-mingw: another build of it is running; waiting for it to finish"
+  flock 8
+fi
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
 cd "$work/src"
 tree="$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)"
 if [ -z "$tree" ]; then
@@ -76,10 +86,24 @@ cmake -S "$tree" -B . -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" \
 }
 echo "qt-mingw: building (about 1,100 steps; ninja's counter follows)"
 jobs="${KOMBA_QT_JOBS:-$(nproc)}"
-# ninja prints its [n/N] counter line by line when its output is not a terminal.
-ninja -j "$jobs" | grep --line-buffered -E '^\[[0-9]+/[0-9]+\]' |
+# ninja's whole output goes to build.log; every 25th line of its [n/N] counter is
+# shown (it prints the counter line by line when its output is not a terminal). A
+# failing ninja must not end the script here (errexit with pipefail) before the
+# reason is shown.
+set +e
+ninja -j "$jobs" 2>&1 | tee build.log | grep --line-buffered -E '^\[[0-9]+/[0-9]+\]' |
   awk '{ if (NR % 25 == 0) { print; fflush() } }'
-[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "qt-mingw: build failed in $work/build" >&2; exit 1; }
-ninja install >install.log 2>&1 || { tail -n 30 install.log >&2; exit 1; }
+status="${PIPESTATUS[0]}"
+set -e
+if [ "$status" -ne 0 ]; then
+  tail -n 40 build.log >&2
+  echo "qt-mingw: build failed; the whole log is $work/build/build.log" >&2
+  exit 1
+fi
+ninja install >install.log 2>&1 || {
+  tail -n 30 install.log >&2
+  echo "qt-mingw: install failed; the whole log is $work/build/install.log" >&2
+  exit 1
+}
 touch "$prefix/.complete"
 echo "$prefix"

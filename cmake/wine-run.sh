@@ -10,7 +10,11 @@ export WINEDEBUG=-all
 # No Mono or Gecko installers, no desktop menu entries: nothing leaves the prefix.
 # KOMBA_WINE_DLLOVERRIDES adds a caller's own (tests that need one sound driver).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${KOMBA_WINE_DLLOVERRIDES:+;$KOMBA_WINE_DLLOVERRIDES}"
-unset DISPLAY
+# No display: the tests draw on Qt's offscreen platform. KOMBA_WINE_DISPLAY=1 keeps the
+# caller's (the screenshots and the bench, under xvfb-run).
+if [ "${KOMBA_WINE_DISPLAY:-0}" != 1 ]; then
+  unset DISPLAY
+fi
 mkdir -p "$prefix"
 (
   flock 9

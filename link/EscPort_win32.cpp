@@ -203,7 +203,10 @@ struct CEscPort::Impl {
     // True when the read finished within `waitMs`. With a front end waiting its
     // turn (see WhileWaiting.h) the wait goes in slices, with one last look after
     // the deadline at what finished during a turn; a turn that asks to abandon
-    // ends it as a late read.
+    // ends it as a late read. The turn is offered after every look, also one that
+    // found the read finished: a run of replies that each come within a slice (a
+    // flash's records) would otherwise keep the front end from its events for the
+    // whole run. WhileWaiting itself keeps the turns a slice apart.
     bool WaitForRead(HANDLE event, DWORD waitMs) {
         if (!WhileWaitingInstalled()) return WaitForSingleObject(event, waitMs) == WAIT_OBJECT_0;
         const int64_t end = clock.NowMs() + static_cast<int64_t>(waitMs);
@@ -212,9 +215,11 @@ struct CEscPort::Impl {
             const int64_t slice = left <= 0 ? 0
                                   : left < kWhileWaitingSliceMs ? left
                                                                 : kWhileWaitingSliceMs;
-            if (WaitForSingleObject(event, static_cast<DWORD>(slice)) == WAIT_OBJECT_0) return true;
-            if (left <= 0) return false;
+            const bool finished =
+                WaitForSingleObject(event, static_cast<DWORD>(slice)) == WAIT_OBJECT_0;
+            if (!finished && left <= 0) return false;
             if (WhileWaiting() == WaitTurn::Abandon) return false;
+            if (finished) return true;
         }
     }
 

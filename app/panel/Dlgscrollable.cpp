@@ -7,6 +7,7 @@
 #include <QAbstractSlider>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -154,7 +155,9 @@ constexpr int kReadableValueSize = 60;
 constexpr int kValueEdgeRoom = 3;
 
 bool Fits(const QString& text, int tenths, const QRect& box) {
-    QFont f(kFace);
+    // Measured as the value's label draws it: what the font does not say (its
+    // hinting) comes from the application's font, as it does for the label.
+    QFont f = QFont(kFace).resolve(QGuiApplication::font());
     f.setPointSizeF(tenths / 10.0);
     const QRect need = QFontMetrics(f).boundingRect(box, Qt::TextWordWrap, text);
     return need.width() <= box.width() - kValueEdgeRoom && need.height() <= box.height();

@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -206,7 +207,10 @@ private:
 
     // Short click and tick files, so the players reach their devices.
     void WriteSounds() {
-        if (mkdir(dir.File("wav").c_str(), 0700) != 0) ADD_FAILURE() << "no wav folder";
+        std::error_code error;
+        if (!std::filesystem::create_directory(dir.File("wav"), error)) {
+            ADD_FAILURE() << "no wav folder";
+        }
         WavLayout layout;
         layout.chunks = {{"data", Bytes(64, 3)}};
         const auto bytes = MakeWav(layout);

@@ -1,8 +1,10 @@
 // What the window tells the user against escsim: why the port cannot be opened,
 // the progress bar after a flash, TEAM SETTING only after a finished update, the
 // question before unsent changes are lost, and the panel after a flash.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QKeyEvent>
 #include <QApplication>
@@ -15,7 +17,9 @@
 #include "app/dialogs/firmwarelistdlg.h"
 #include "app/progressview.h"
 #include "link/EscPort.h"
+#ifndef _WIN32
 #include "link/PortSystem_posix.h"
+#endif
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "sim/TestFirmware.h"
@@ -30,6 +34,8 @@ using test::SimWindowOptions;
 constexpr int kDragBrake = 6;
 const QColor kPink(255, 85, 180);
 
+#ifndef _WIN32
+// The port troubles of a pseudo-terminal: a link to it, its mode bits and its lock.
 // The real port calls, except that a device nobody may read or write is refused as
 // the system refuses a user outside its group (a test run as root is never refused).
 class ModeCheckingSystem : public PortSystem {
@@ -145,6 +151,7 @@ TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
         ::unlink(missingLink.c_str());
     }
 }
+#endif
 
 // Accepts or cancels the firmware chooser the window runs modally.
 class ChooserAnswerer {

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QDir>
@@ -135,7 +137,9 @@ TEST(WindowStart, MarkerFolderAndPortArgument) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_TRUE(InternalModeMarker(folder));
-    EXPECT_TRUE(AssetFolder().endsWith(QStringLiteral("/assets/")));
+    // The executable's folder in the system's own spelling (backslashes on Windows).
+    EXPECT_EQ(AssetFolder(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                      QStringLiteral("/assets/")));
 
     char prog[] = "komba-window";
     char flag[] = "--port";
@@ -149,6 +153,30 @@ TEST(WindowStart, MarkerFolderAndPortArgument) {
     EXPECT_EQ(PortOverride(2, dangling), "/dev/ttyENV");
     EXPECT_EQ(PortOverride(3, withPort), "/dev/ttyTEST");
     qunsetenv("KOMBA_PORT");
+}
+
+// Every text of the window is drawn in the font linked into the program, whatever the
+// system has: the toolkit's controls, the panel's Arial, and bold titles.
+TEST(WindowStart, TextsUseTheProgramsOwnFont) {
+    Window w(700);
+    const QString family = QString::fromLatin1(kWindowFontFamily);
+    QFont bold(family);
+    bold.setBold(true);
+    const std::pair<const char*, QFont> cases[] = {
+        {"application", QApplication::font()},
+        {"message box", QApplication::font("QMessageBox")},
+        {"list", QApplication::font("QAbstractItemView")},
+        {"panel face", QFont(QStringLiteral("Arial"))},
+        {"bold", bold},
+        {"panel caption", w.dlg->Panel()->Caption(1)->font()},
+        {"panel value", w.dlg->Panel()->Value(kTemperatureRow)->font()},
+    };
+    for (const auto& [name, font] : cases) {
+        const QFontInfo used(font);
+        EXPECT_EQ(used.family(), family) << name;
+        EXPECT_EQ(used.bold(), font.bold()) << name;
+    }
+    EXPECT_EQ(QFontInfo(QApplication::font()).pointSize(), 9);
 }
 
 TEST(WindowStart, WithoutAnEscTheTickShowsNothing) {

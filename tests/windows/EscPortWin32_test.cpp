@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "link/Clock.h"
 #include "link/EscPort.h"
+#include "link/WhileWaiting.h"
 #include "link/discovery/ComPortName_win32.h"
 #include "link/discovery/RegistryLookup.h"
 #include "link/discovery/WindowsRegistry_win32.h"
@@ -112,6 +114,56 @@ TEST_F(Win32Port, AbandonedReadTakesNothingFromTheNextExchange) {
     EXPECT_EQ(reply, ExpectedReply(kComplete));
     // The abandoned read's buffer never saw the later reply.
     EXPECT_EQ(missed, std::vector<uint8_t>(17, kUntouched));
+}
+
+// A window keeps its turns while replies come quickly, one after another (a flash's
+// records): each reply within a slice must not keep it from its events for the
+// whole run. A turn that asks to abandon ends the read in progress.
+TEST_F(Win32Port, QuickRepliesStillGiveTheFrontEndItsTurns) {
+    struct Case {
+        const char* name;
+        int abandonAtTurn;  // 0: never
+    };
+    const Case cases[] = {{"turns only", 0}, {"abandoned at the first turn", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEscPort port;
+        ASSERT_TRUE(port.OpenFlow(TestPort())) << DescribePortError(port.LastError());
+        int turns = 0;
+        int64_t last = -1;
+        int64_t shortestGap = 1000;
+        ScopedWhileWaiting frontEnd([&] {
+            const int64_t now = DefaultClock().NowMs();
+            if (last >= 0 && now - last < shortestGap) shortestGap = now - last;
+            last = now;
+            return ++turns == c.abandonAtTurn;
+        });
+        int answered = 0;
+        int refused = 0;
+        const int64_t start = DefaultClock().NowMs();
+        while (DefaultClock().NowMs() - start < 300 && refused == 0) {
+            ASSERT_TRUE(port.Write(&kComplete, 1));
+            std::vector<uint8_t> reply(17, kUntouched);
+            if (port.Read(reply.data(), reply.size(), 100)) {
+                ++answered;
+                EXPECT_EQ(reply, ExpectedReply(kComplete));
+            } else {
+                ++refused;
+            }
+        }
+        const int64_t took = DefaultClock().NowMs() - start;
+        EXPECT_GE(answered, 3) << "the replies came";
+        if (c.abandonAtTurn == 0) {
+            EXPECT_EQ(refused, 0);
+            // One turn a slice at most; at least one in every few slices of the run.
+            EXPECT_GE(turns, static_cast<int>(took / (4 * kWhileWaitingSliceMs))) << took;
+            EXPECT_GE(shortestGap, kWhileWaitingSliceMs - 1);
+        } else {
+            EXPECT_EQ(refused, 1) << "the abandoned read failed";
+            EXPECT_EQ(turns, 1);
+        }
+        port.Close();
+    }
 }
 
 TEST_F(Win32Port, PortIsExclusiveAndNamedByNumberToo) {
