@@ -72,7 +72,7 @@ public:
         WriteSounds();
         // The user's own setups and the snapshots before writes go to this test's
         // folder, never to the home of whoever runs the tests.
-        setenv("KOMBA_DATA", dir.File("data").c_str(), 1);
+        qputenv("KOMBA_DATA", QByteArray::fromStdString(dir.File("data")));
         if (o.internalMode) std::ofstream(dir.File("data.data")) << "x";
         WindowOptions options;
         options.panelFolder = QString::fromStdString(

@@ -471,7 +471,7 @@ TEST(WindowFlows, SettingsThatCannotBeKeptAreWrittenOnlyWhenTheUserSaysSo) {
         SimWindow s;
         ASSERT_TRUE(s.ok());
         const std::string folder = UserDataFolder("");
-        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
         const std::string junk = "not a database, and it stays that way";
         std::ofstream(folder + "/" + kSetupStoreName, std::ios::binary) << junk;
         ASSERT_TRUE(s.Connect());
