@@ -5,6 +5,7 @@
 #include "setups/SetupStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
@@ -35,7 +36,9 @@ QString AssetFolder() {
     const ProgramFolders folders = WindowFolders();
     std::string error;
     if (!SeedUserAssets(folders, error)) std::fprintf(stderr, "komba-window: %s\n", error.c_str());
-    return QString::fromStdString(folders.assets);
+    // In the system's own spelling (backslashes on Windows), as the folder is shown
+    // and compared there.
+    return QDir::toNativeSeparators(QString::fromStdString(folders.assets));
 }
 
 const char kWindowFontFamily[] = "DejaVu Sans";
