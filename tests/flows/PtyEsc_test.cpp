@@ -73,8 +73,10 @@ TEST(PtyEsc, ConnectsReadsAndSendsOverThePty) {
 
 TEST(PtyEsc, PacedLineKeepsRepliesInStep) {
     // At the real byte rate the unused tail of a reply is still on the line when
-    // the next command goes out; it must not shift the replies after it.
-    PtyLink t({"--pace"});
+    // the next command goes out; it must not shift the replies after it. The
+    // deadlines are stretched so that a busy machine, which delays escsim's
+    // bytes, cannot cost a retry: only a reply out of step can.
+    PtyLink t({"--pace"}, 400);
     t.Ticks(1);
     ASSERT_EQ(t.link.monitor().viewState, ViewState::Shown);
     for (int i = 0; i < 2; ++i) {
