@@ -32,7 +32,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -783,14 +782,7 @@ void CZT_KombaDlg::BusyChanged(bool busy) {
         CGdipButton* button = entry.second;
         button->SetButtonType(busy ? 2 : 0);
         button->setEnabled(!busy);
-        // Faded as well: the grey look alone hardly differs on the dark pictures.
-        if (busy) {
-            auto* fade = new QGraphicsOpacityEffect(button);
-            fade->setOpacity(0.35);
-            button->setGraphicsEffect(fade);
-        } else {
-            button->setGraphicsEffect(nullptr);
-        }
+        button->SetOpacity(busy ? 0.35 : 1.0);
     }
     customList_->setEnabled(!busy);
     for (auto& entry : textButtons_) entry.second->setEnabled(!busy);

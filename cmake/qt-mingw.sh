@@ -31,8 +31,36 @@ options=(
   # OpenGL off the plugin's dynamic-GL path does not compile in this version.
   -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
   -DFEATURE_sql_sqlite=OFF -DFEATURE_system_zlib=OFF
+  # Less to compile on a cold machine. The window draws its own dial and panel in
+  # the Fusion style and uses none of these; the Windows platform plugin is built
+  # once (not again for Direct2D), and text is Latin, which needs no shaping engine.
+  -DFEATURE_direct2d1_1=OFF -DFEATURE_style_windowsvista=OFF
+  -DFEATURE_harfbuzz=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF
+  -DFEATURE_gif=OFF -DFEATURE_jpeg=OFF -DFEATURE_imageformat_ppm=OFF
+  -DFEATURE_imageformat_xbm=OFF -DFEATURE_systemtrayicon=OFF -DFEATURE_sessionmanager=OFF
+  -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF
+  -DFEATURE_undoview=OFF -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_fontdialog=OFF
+  -DFEATURE_colordialog=OFF -DFEATURE_filedialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_dockwidget=OFF -DFEATURE_toolbox=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_fontcombobox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_splashscreen=OFF
+  -DFEATURE_syntaxhighlighter=OFF -DFEATURE_datawidgetmapper=OFF -DFEATURE_tablewidget=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_errormessage=OFF -DFEATURE_progressdialog=OFF
+  -DFEATURE_statusbar=OFF
 )
-hash="$( (printf '%s\n' "$version" "${options[@]}"; cat "$toolchain") | sha256sum | cut -c1-12)"
+# The helpers for Linux framebuffers, and the "minimal" platform plugin, are built
+# on every platform, though nothing on Windows uses them; this leaves them out.
+patch_tree() {
+  sed -i -e 's/^add_subdirectory(devicediscovery)$/if(NOT WIN32)\n&\nendif()/' \
+    -e 's/^add_subdirectory(fbconvenience)$/if(NOT WIN32)\n&\nendif()/' \
+    src/platformsupport/CMakeLists.txt
+  sed -i '/^if(NOT ANDROID AND NOT WASM)$/{n;s/^    add_subdirectory(minimal)$/    if(NOT WIN32)\n&\n    endif()/}' \
+    src/plugins/platforms/CMakeLists.txt
+}
+hash="$( (printf '%s\n' "$version" "${options[@]}"; declare -f patch_tree; cat "$toolchain") |
+  sha256sum | cut -c1-12)"
 cache="${KOMBA_CACHE:-/var/cache/komba}"
 prefix="$cache/qt6-mingw-$version-$hash"
 
@@ -69,6 +97,7 @@ if [ -z "$tree" ]; then
     exit 1
   }
   tree="$(find . -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)"
+  (cd "$tree" && patch_tree)
 fi
 tree="$(cd "$tree" && pwd)"
 
@@ -84,7 +113,7 @@ cmake -S "$tree" -B . -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" \
   echo "qt-mingw: configure failed; the whole log is $work/build/configure.log" >&2
   exit 1
 }
-echo "qt-mingw: building (about 1,100 steps; ninja's counter follows)"
+echo "qt-mingw: building (about 770 steps; ninja's counter follows)"
 jobs="${KOMBA_QT_JOBS:-$(nproc)}"
 # ninja's whole output goes to build.log; every 25th line of its [n/N] counter is
 # shown (it prints the counter line by line when its output is not a terminal). A

@@ -61,6 +61,11 @@ void CGdipButton::SetButtonType(int type) {
     update();
 }
 
+void CGdipButton::SetOpacity(double opacity) {
+    opacity_ = opacity;
+    update();
+}
+
 const QImage& CGdipButton::SurfaceImage(Surface which) const {
     return surfaces_[static_cast<int>(which)];
 }
@@ -150,6 +155,13 @@ void CGdipButton::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (opacity_ < 1.0) {
+        // The ground is what the parent shows here, so this is the button seen
+        // through at that opacity.
+        p.drawImage(rect(), SurfaceImage(Surface::Background));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setOpacity(opacity_);
+    }
     p.drawImage(rect(), *look);
 }
 

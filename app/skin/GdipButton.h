@@ -42,6 +42,10 @@ public:
     void EnableToggle(bool on);
     // 0 plain, 1 toggled, 2 disabled (always the grey look).
     void SetButtonType(int type);
+    // Faded: whatever look shows is drawn at this opacity over the ground (1 is
+    // plain). The window fades its buttons while busy, since the grey look alone
+    // hardly differs on its dark pictures.
+    void SetOpacity(double opacity);
 
     bool IsToggleMode() const { return toggleMode_; }
     bool IsToggled() const { return toggled_; }
@@ -82,6 +86,7 @@ private:
     bool toggleMode_ = false;
     bool toggled_ = false;
     bool disabled_ = false;
+    double opacity_ = 1.0;
 };
 
 }  // namespace komba

@@ -144,6 +144,19 @@ TEST_F(GdipButtonTest, TypeTwoIsGreyWhateverThePointerDoes) {
     EXPECT_EQ(Shown(10, 5), kAltHot);
 }
 
+TEST_F(GdipButtonTest, AFadedButtonShowsTheGroundThroughItsLook) {
+    ASSERT_TRUE(button_->LoadNormalPicture(101));
+    button_->SetButtonType(2);
+    button_->SetOpacity(0.35);
+    auto mix = [](int look, int ground) { return 0.35 * look + 0.65 * ground; };
+    const QColor faded = Shown(10, 5);
+    EXPECT_NEAR(faded.red(), mix(kNormalGrey.red(), kGround.red()), 2);
+    EXPECT_NEAR(faded.green(), mix(kNormalGrey.green(), kGround.green()), 2);
+    EXPECT_NEAR(faded.blue(), mix(kNormalGrey.blue(), kGround.blue()), 2);
+    button_->SetOpacity(1.0);
+    EXPECT_EQ(Shown(10, 5), kNormalGrey);
+}
+
 TEST_F(GdipButtonTest, APressKeepsTheLookItHad) {
     ASSERT_TRUE(button_->LoadNormalPicture(101));
     ASSERT_TRUE(button_->LoadAlternatePicture(102));
