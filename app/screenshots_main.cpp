@@ -441,9 +441,11 @@ bool ClickText(CZT_KombaDlg& window, int id, Shooter& shooter) {
     return true;
 }
 
-// Types `text` into a line of text, over what it holds.
-void TypeInto(QLineEdit& field, const QString& text) {
-    field.setFocus();
+// Clicks into a line of text, selects what it holds with Ctrl+A and types `text`
+// over it, as a user does; false when the line does not then hold `text`.
+bool TypeInto(QLineEdit& field, const QString& text) {
+    ClickOn(field, field.rect().center());
+    Settle(50);
     QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QCoreApplication::sendEvent(&field, &all);
     for (const QChar c : text) {
@@ -452,6 +454,7 @@ void TypeInto(QLineEdit& field, const QString& text) {
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(&field, &release);
     }
+    return field.text() == text;
 }
 
 // The team page: the drivers, a driver's entries with one chosen, its values taken
@@ -477,7 +480,9 @@ void ShootTeamPage(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
     bool named = false;
     answerer.onBox = [&](QWidget& box, const QString& text) {
         if (auto* field = box.findChild<QLineEdit*>()) {
-            TypeInto(*field, QStringLiteral("Club race, dry"));
+            if (!TypeInto(*field, QStringLiteral("Club race, dry"))) {
+                shooter.Fail("team-save-name: the name box holds " + field->text().toStdString());
+            }
             Settle(100);
             shooter.SaveWith(w, box, "team-save-name");
             named = true;
@@ -510,7 +515,9 @@ void ShootOnlineUpdate(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
     ClickButton(w, kHomeButton, shooter);
     if (!ClickButton(w, kOnlineUpdateButton, shooter)) return;
     shooter.Save(w, "online-update");
-    TypeInto(*w.HostField(), QStringLiteral("127.0.0.1:9"));
+    if (!TypeInto(*w.HostField(), QStringLiteral("127.0.0.1:9"))) {
+        shooter.Fail("online-update: the host field holds " + w.HostField()->text().toStdString());
+    }
     int boxes = 0;
     answerer.onBox = [&](QWidget& box, const QString&) {
         shooter.SaveWith(w, box, ++boxes == 1 ? "online-update-here" : "online-update-unreachable");

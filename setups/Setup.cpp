@@ -13,9 +13,8 @@ constexpr char kRotationLabel[] = "Motor Rotation";
 // Only clockwise and counter-clockwise are values the ESC takes back.
 bool IsRotationValue(int rotation) { return rotation == 0 || rotation == 1; }
 
-// The value of parameter n as the panel words it; empty for an item the ESC
-// of that side does not have.
-// A dash where there are no words: an item the setup lacks, or an option
+// The value of parameter n as the panel words it, and a dash where there are
+// no words: an item the setup lacks, or an option
 // (a team setting's 0, say) that has no text, so a comparison never shows a
 // value as blank.
 std::string ItemText(const EscSettings& s, int n) {
