@@ -515,6 +515,10 @@ bool CZT_KombaDlg::eventFilter(QObject* watched, QEvent* event) {
     auto* child = static_cast<QWidget*>(watched);
     // Only the window's own controls; a dialog over the window keeps its keys.
     if (child->window() != this || !isAncestorOf(child)) return QWidget::eventFilter(watched, event);
+    // A field the user types into keeps every key: an "f" or a "1" in a host name
+    // is text, not a firmware command (which would also mark the window busy and
+    // take the field's focus and selection away mid-typing).
+    if (child->testAttribute(Qt::WA_InputMethodEnabled)) return QWidget::eventFilter(watched, event);
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     char key = 0;
     if (forwardingKey_ || !FirmwareKey(*keyEvent, key)) {

@@ -68,6 +68,17 @@ struct UpdateWindow : SimWindow {
     HttpTestServer server;
 };
 
+TEST(WindowOnlineUpdate, TheHostFieldKeepsTheKeysOfTheFirmwareCommands) {
+    // F, K, P, U, 1 and 2 are the firmware commands' keys everywhere else in the
+    // window; typed into the field they are text and start nothing.
+    UpdateWindow w;
+    ASSERT_TRUE(w.ok());
+    const size_t said = w.messages.size();
+    w.OpenPage("fw1.kpu2.example:8080");
+    EXPECT_EQ(w.messages.size(), said);
+    EXPECT_TRUE(w.dlg->HostField()->isEnabled());
+}
+
 TEST(WindowOnlineUpdate, BothChecksAskStoreAndSaySuccess) {
     const struct {
         const char* name;
