@@ -442,21 +442,13 @@ bool ClickText(CZT_KombaDlg& window, int id, Shooter& shooter) {
 }
 
 // Clicks into a line of text, selects what it holds with Ctrl+A and types `text`
-// over it, as a user does; false when the line does not then hold `text`. Where
-// Ctrl+A selects nothing (seen in the update server's field under wine), it says
-// so and empties the line with End and Backspace instead.
+// over it, as a user does; false when the line does not then hold `text`, so that
+// a picture never shows a field the user could not have filled that way.
 bool TypeInto(QLineEdit& field, const QString& text) {
     ClickOn(field, field.rect().center());
     Settle(50);
     QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QCoreApplication::sendEvent(&field, &all);
-    if (!field.text().isEmpty() && field.selectedText() != field.text()) {
-        std::fprintf(stderr, "note: Ctrl+A selected \"%s\" of \"%s\" (focus: %s); End and Backspace instead\n",
-                     qPrintable(field.selectedText()), qPrintable(field.text()),
-                     field.hasFocus() ? "yes" : "no");
-        PressKey(field, Qt::Key_End);
-        for (int n = static_cast<int>(field.text().size()); n > 0; --n) PressKey(field, Qt::Key_Backspace);
-    }
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(&field, &press);
