@@ -176,8 +176,8 @@ Connection Connect(EscLink& link, CliHost& host, const CliOptions& o, bool portG
                 std::fprintf(err, "%s\n", DescribePortError(pe).c_str());
             } else if (!m.identifyProblem.empty()) {
                 std::fprintf(err,
-                             "The ESC on %s answered, but its identification replies were "
-                             "missing or damaged: %s. Check the connection and try again.\n",
+                             "The ESC on %s answers, but its identification arrives "
+                             "damaged: %s; check the adapter and cable.\n",
                              link.port.path.c_str(), m.identifyProblem.c_str());
             } else if (m.identified > 0 && link.settings.profile == kProfileNone &&
                        m.viewState == ViewState::Hidden) {

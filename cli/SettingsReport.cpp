@@ -42,6 +42,7 @@ JsonValue SettingsToJson(const EscSettings& s) {
     j.Set("voltage", JsonValue::String(s.voltageText));
     j.Set("rotation", JsonValue::Number(s.rotation));
     j.Set("rotationText", JsonValue::String(s.rotationText));
+    j.Set("rotationCode", JsonValue::Number(s.heldCodes[kRotationDumpByte]));
     j.Set("custom", NumberArray(s.custom.data(), s.custom.size()));
     j.Set("customDefault", NumberArray(s.customDefault.data(), s.customDefault.size()));
     JsonValue params = JsonValue::Array();
@@ -55,6 +56,8 @@ JsonValue SettingsToJson(const EscSettings& s) {
         o.Set("current", JsonValue::Number(s.current[n]));
         o.Set("default", JsonValue::Number(s.defaults[n]));
         o.Set("count", JsonValue::Number(s.optionCount[n]));
+        // The ESC's own code: what an unknown option stands for.
+        o.Set("code", JsonValue::Number(s.heldCodes[p->dumpByte]));
         o.Set("text", JsonValue::String(ValueText(n, s.edited[n], s)));
         params.Add(std::move(o));
     }
@@ -79,6 +82,11 @@ std::string IdentificationText(const EscSettings& s) {
 
 namespace {
 
+// An option that is none the ESC offers: the ESC reported a code komba does not
+// know. Said, so it is not taken for an empty setting; the JSON of a read
+// carries the code itself.
+constexpr char kUnknownValue[] = "(unrecognised)";
+
 // Padded columns leave blanks at the end of a line whose last column is empty.
 void AddLine(std::string& out, const char* line) {
     std::string text(line);
@@ -99,13 +107,16 @@ std::string ParametersTable(const EscSettings& s) {
         } else {
             char option[16];
             std::snprintf(option, sizeof option, "%d/%d", s.edited[n], s.optionCount[n]);
+            std::string value = ValueText(n, s.edited[n], s);
+            if (value.empty() && s.KeepsEscCode(n)) value = kUnknownValue;
             std::snprintf(line, sizeof line, " %2d  %-26s %-26s %-7s %s\n", n, p->key, p->label,
-                          option, ValueText(n, s.edited[n], s).c_str());
+                          option, value.c_str());
         }
         AddLine(out, line);
     }
+    const std::string rotation = s.KeepsEscRotation() ? kUnknownValue : s.rotationText;
     std::snprintf(line, sizeof line, "     %-26s %-26s %-7s %s\n", "MotorRotation",
-                  "Motor Rotation", "", s.rotationText.c_str());
+                  "Motor Rotation", "", rotation.c_str());
     AddLine(out, line);
     return out;
 }
@@ -141,6 +152,10 @@ bool ApplyBackup(EscSettings& s, const JsonValue& backup, std::string& error) {
             return false;
         }
         if (count > 0 && (option < 1 || option > count)) {
+            // A backup of this same ESC holds what it reported, a code komba does
+            // not know among it: that item keeps what the ESC has (the send says
+            // so). Any other value outside the count is no value to write.
+            if (option == s.current[number]) continue;
             error = std::string("the backup's option for ") + FindParameter(number)->label +
                     " is outside 1.." + std::to_string(count);
             return false;

@@ -591,13 +591,19 @@ int ShowTeam(const TeamSetup& t, bool json, std::FILE* out) {
 // ---- on the ESC ----
 
 // What an apply took, then the send and its result.
-int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::FILE* err) {
-    std::string skipped;
-    for (int n : report.skipped) {
+std::string LabelList(const std::vector<int>& items) {
+    std::string labels;
+    for (int n : items) {
         const ParameterInfo* p = FindParameter(n);
         if (p == nullptr) continue;
-        skipped += (skipped.empty() ? "" : ", ") + std::string(p->label);
+        labels += (labels.empty() ? "" : ", ") + std::string(p->label);
     }
+    return labels;
+}
+
+int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::FILE* err) {
+    const std::string skipped = LabelList(report.skipped);
+    const std::string unknown = LabelList(report.unknown);
     std::fprintf(err, "Taking the values of %zu item%s%s.\n", report.applied.size(),
                  report.applied.size() == 1 ? "" : "s",
                  report.rotationApplied ? " and the motor rotation" : "");
@@ -606,6 +612,12 @@ int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::F
                      "Left as they are (this ESC has another number of options for them): "
                      "%s.\n",
                      skipped.c_str());
+    }
+    if (!unknown.empty()) {
+        std::fprintf(err,
+                     "Left as the ESC has them (the setup holds no value komba knows for "
+                     "them): %s.\n",
+                     unknown.c_str());
     }
     FlowResult sent = SendSettings(link);
     if (sent.outcome != FlowOutcome::Done) return ReportFlowFailure(sent, err);
@@ -787,12 +799,8 @@ int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std
     }
     ApplyReport report;
     const FlowResult result = RestoreAfterFlash(link, *before, report);
-    std::string left;
-    for (int n : report.skipped) {
-        if (const ParameterInfo* p = FindParameter(n)) {
-            left += (left.empty() ? "" : ", ") + std::string(p->label);
-        }
-    }
+    const std::string left = LabelList(report.skipped);
+    const std::string unknown = LabelList(report.unknown);
     if (result.outcome != FlowOutcome::Done) {
         const int status = ReportFlowFailure(result, err);
         std::fprintf(err,
@@ -811,6 +819,12 @@ int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std
                      "Left at the new firmware's defaults (its number of options differs): "
                      "%s.\n",
                      left.c_str());
+    }
+    if (!unknown.empty()) {
+        std::fprintf(err,
+                     "Left at the new firmware's defaults (the ESC held values komba does not "
+                     "know for them before the flash): %s.\n",
+                     unknown.c_str());
     }
     std::fputs(ParametersTable(link.settings).c_str(), out);
     return kExitOk;

@@ -1,5 +1,7 @@
 #include "link/EscProtocol.h"
 
+#include <cstring>
+
 namespace komba {
 
 bool Exchange(EscChannel& channel, const uint8_t* frame, size_t frameLength, uint8_t* reply,
@@ -73,8 +75,16 @@ WriteOutcome WriteParameter(EscChannel& channel, const WriteItem& item, int maxT
         bool dumped = Exchange(channel, cmd::kSettings, dump17, item.dumpLength, kShortReplyMs,
                                kDumpWireLength);
         if (channel.Vanished()) return done(WriteOutcome::PortLost);
-        // A dump that answers another command (line noise, a late reply) verifies nothing.
-        if (dumped && dump17[0] == cmd::kSettings && dump17[item.dumpByte] == item.code) {
+        if (!dumped || dump17[item.dumpByte] != item.code) continue;
+        // A dump that repeats its command is this dump; one whose first byte the
+        // ESC fills otherwise is believed when a second reading agrees, so line
+        // noise never passes for a verified value either way.
+        if (dump17[0] == cmd::kSettings) return done(WriteOutcome::Written);
+        uint8_t again[kDumpWireLength] = {0};
+        const bool repeated = Exchange(channel, cmd::kSettings, again, item.dumpLength,
+                                       kShortReplyMs, kDumpWireLength);
+        if (channel.Vanished()) return done(WriteOutcome::PortLost);
+        if (repeated && std::memcmp(again, dump17, item.dumpLength) == 0) {
             return done(WriteOutcome::Written);
         }
     }

@@ -1,6 +1,5 @@
 #include "link/RecordReads.h"
 
-#include "settings/ReplyRanges.h"
 #include "settings/ValueTexts.h"
 
 namespace komba {
@@ -8,33 +7,32 @@ namespace komba {
 namespace {
 
 // Every reply the record is filled from, or that is shown as the ESC's, must
-// read the same twice in a row.
+// read the same twice in a row; what it then holds is decoded, never refused.
 constexpr ReplyRequest Confirmed(const char* what, uint8_t command, size_t length, int timeoutMs,
-                                 ReplyCheck check = nullptr, size_t wireLength = 0) {
-    return {what, command, length, timeoutMs, wireLength, true, check};
+                                 size_t wireLength = 0) {
+    return {what, command, length, timeoutMs, wireLength, true};
 }
 
 // The monitor gives the version text more time than the read command does.
 ReplyRequest VersionRequest(int timeoutMs) {
-    return Confirmed("version", cmd::kVersion, kVersionReplyLength, timeoutMs,
-                     VersionReplyReadable);
+    return Confirmed("version", cmd::kVersion, kVersionReplyLength, timeoutMs);
 }
 constexpr ReplyRequest kSettingsRequest =
     Confirmed("settings", cmd::kSettings, kDumpReplyLength, kShortReplyMs);
-constexpr ReplyRequest kNameRequest = Confirmed("firmware name", cmd::kFirmwareName,
-                                                kNameReplyLength, kShortReplyMs, NameReplyReadable);
+constexpr ReplyRequest kNameRequest =
+    Confirmed("firmware name", cmd::kFirmwareName, kNameReplyLength, kShortReplyMs);
 constexpr ReplyRequest kDefaultsRequest =
     Confirmed("factory defaults", cmd::kDefaults, kDumpReplyLength, kShortReplyMs);
-constexpr ReplyRequest kCountsRequest = Confirmed(
-    "option counts", cmd::kOptionCounts, kDumpReplyLength, kShortReplyMs, OptionCountsPossible);
+constexpr ReplyRequest kCountsRequest =
+    Confirmed("option counts", cmd::kOptionCounts, kDumpReplyLength, kShortReplyMs);
 constexpr ReplyRequest kIdentifiersRequest =
     Confirmed("identifiers", cmd::kIdentifiers, kDumpReplyLength, kShortReplyMs);
+// A checksum word the ESC marks invalid (another first byte, a last byte other
+// than 1) is read twice like any other and then ignored by its decoder.
 constexpr ReplyRequest kChecksum1Request =
-    Confirmed("firmware checksum 1", cmd::kChecksum1, kChecksumReplyLength, kChecksumReplyMs,
-              ChecksumReplyMarked);
+    Confirmed("firmware checksum 1", cmd::kChecksum1, kChecksumReplyLength, kChecksumReplyMs);
 constexpr ReplyRequest kChecksum2Request =
-    Confirmed("firmware checksum 2", cmd::kChecksum2, kChecksumReplyLength, kChecksumReplyMs,
-              ChecksumReplyMarked);
+    Confirmed("firmware checksum 2", cmd::kChecksum2, kChecksumReplyLength, kChecksumReplyMs);
 constexpr ReplyRequest kTemperatureRequest =
     Confirmed("temperature", cmd::kTemperature, 2, kShortReplyMs);
 constexpr ReplyRequest kVoltageRequest = Confirmed("voltage", cmd::kVoltage, 2, kShortReplyMs);
@@ -44,8 +42,7 @@ constexpr ReplyRequest kVoltageRequest = Confirmed("voltage", cmd::kVoltage, 2, 
 ReplyRequest CustomRequest(RecordRead kind) {
     const size_t length =
         kind == RecordRead::Identification ? kCustomReplyLength : kCustomReplyLength - 1;
-    return Confirmed("custom values", cmd::kCustom, length, kShortReplyMs, nullptr,
-                     kCustomReplyLength);
+    return Confirmed("custom values", cmd::kCustom, length, kShortReplyMs, kCustomReplyLength);
 }
 
 void Fetch(EscLink& link, const ReplyRequest& request, uint8_t* reply, ReplyProblems& problems) {
@@ -85,17 +82,6 @@ void DecodeChecksums(EscLink& link) {
     s.DecodeChecksum(cmd::kChecksum2, r.checksum2.data(), link.internalMode);
 }
 
-// Values the ESC cannot hold although each reply read the same twice: the
-// option counts decide what the settings and custom values may be.
-void CheckAgainstCounts(const ReplyBuffers& r, ReplyProblems& problems) {
-    for (const std::string& label : SettingsOutsideCounts(r.settings.data(), r.counts.data())) {
-        problems.AddInvalid("settings: " + label);
-    }
-    for (const std::string& label : CustomOutsideRanges(r.custom.data(), r.counts.data())) {
-        problems.AddInvalid("custom values: " + label);
-    }
-}
-
 // The live values of the read command: shown as Celsius alone.
 void FetchLiveValues(EscLink& link, ReplyProblems& problems) {
     ReplyBuffers& r = link.replies;
@@ -130,7 +116,6 @@ ReplyProblems FetchRecord(EscLink& link, RecordRead kind) {
         Exchange(link.channel, cmd::kClose, r.small.data(), 2, kShortReplyMs);
         if (link.channel.Vanished()) problems.Add("closing command", ReplyFault::PortLost);
     }
-    if (problems.empty()) CheckAgainstCounts(r, problems);
     return problems;
 }
 

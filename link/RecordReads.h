@@ -1,10 +1,10 @@
 #pragma once
 // The reads that fill the settings record: the monitor's identification of a
 // newly attached ESC, the read command, and the check after a flash. Every
-// reply is read until it counts (complete, echoed, within the catalogue and the
-// same twice in a row; bounded), and the record is filled only from replies
-// that counted, so a damaged line never puts values into it that the ESC does
-// not hold.
+// reply is read until it counts (complete and the same twice in a row;
+// bounded), and the record is filled only from replies that counted, so a
+// damaged line never puts values into it that the ESC does not hold. Unusual
+// values that read the same twice are the ESC's own and are decoded as such.
 #include "link/EscLink.h"
 #include "link/ReplyReader.h"
 
@@ -13,9 +13,7 @@ namespace komba {
 // Which sequence of commands runs: they differ in order and reply lengths.
 enum class RecordRead { Identification, ReadCommand };
 
-// Fetches every reply of the sequence into link.replies and checks them against
-// each other (settings and custom values against the option counts). Nothing is
-// decoded; the live values (temperature, voltage) are fetched and shown as the
+// Fetches every reply of the sequence into link.replies. Nothing is decoded; the live values (temperature, voltage) are fetched and shown as the
 // sequence reaches them. Empty problems: DecodeRecord may run.
 ReplyProblems FetchRecord(EscLink& link, RecordRead kind);
 // Fills the settings record from the fetched replies.

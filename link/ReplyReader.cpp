@@ -17,10 +17,6 @@ const char* FaultText(ReplyFault fault) {
             return "";
         case ReplyFault::Missing:
             return "no answer";
-        case ReplyFault::WrongEcho:
-            return "answer to another command";
-        case ReplyFault::Invalid:
-            return "not a value the ESC can hold";
         case ReplyFault::Unsteady:
             return "changed between two readings";
         case ReplyFault::PortLost:
@@ -42,17 +38,8 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
         const bool complete =
             Exchange(channel, request.command, reply, n, request.timeoutMs, request.wireLength);
         if (channel.Vanished()) return ReplyFault::PortLost;
-        ReplyFault fault = ReplyFault::None;
         if (!complete) {
-            fault = ReplyFault::Missing;
-        } else if (reply[0] != request.command) {
-            fault = ReplyFault::WrongEcho;
-        } else if (request.check != nullptr && !request.check(reply)) {
-            fault = ReplyFault::Invalid;
-        }
-        if (fault != ReplyFault::None) {
             havePrevious = false;
-            if (static_cast<int>(fault) > static_cast<int>(worst)) worst = fault;
             continue;
         }
         if (!request.confirm) return ReplyFault::None;
@@ -70,10 +57,6 @@ void ReplyProblems::Add(const char* what, ReplyFault fault) {
     if (fault == ReplyFault::None) return;
     if (fault == ReplyFault::PortLost) portLost_ = true;
     items_.push_back(std::string(what) + " (" + FaultText(fault) + ")");
-}
-
-void ReplyProblems::AddInvalid(const std::string& what) {
-    items_.push_back(what + " (" + FaultText(ReplyFault::Invalid) + ")");
 }
 
 std::string ReplyProblems::Text() const {

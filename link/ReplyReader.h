@@ -1,9 +1,14 @@
 #pragma once
 // Reading a reply the host may build on. A reply counts only when it arrived in
-// full and starts with the command it answers; a reply the record is filled
-// from must also read the same twice in a row, so that a byte damaged on the
-// line (a flipped bit, a dropped or doubled byte) is never taken for what the
-// ESC holds. A reply that fails is asked for again, a bounded number of times.
+// full; a reply the record is filled from must also read the same twice in a
+// row, so that a byte damaged on the line (a flipped bit, a dropped or doubled
+// byte) is never taken for what the ESC holds. A reply that fails is asked for
+// again, a bounded number of times.
+//
+// Damage is told from content by those two tests alone. What a reply that read
+// the same twice holds is the ESC's truth, however unusual (a code outside the
+// catalogue, a first byte that does not repeat the command, an invalid checksum
+// mark): the decoders give it its meaning, they never refuse it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,15 +24,10 @@ constexpr int kMaxReplyReads = 4;
 
 enum class ReplyFault {
     None,
-    Missing,    // no complete reply arrived
-    WrongEcho,  // the first byte was not the command
-    Invalid,    // complete and echoed, but a field is not a value the ESC can hold
-    Unsteady,   // complete and valid, but no two readings in a row agreed
-    PortLost,   // the port went away
+    Missing,   // no complete reply arrived
+    Unsteady,  // complete, but no two readings in a row agreed
+    PortLost,  // the port went away
 };
-
-// Field check of a complete, echoed reply; true when it may be used.
-using ReplyCheck = bool (*)(const uint8_t* reply);
 
 struct ReplyRequest {
     const char* what;  // how the user knows it: "settings", "option counts"
@@ -36,7 +36,6 @@ struct ReplyRequest {
     int timeoutMs;      // the reply deadline handed to the channel
     size_t wireLength;  // bytes the ESC sends when more than `length` (0: the same)
     bool confirm;       // two readings in a row must agree
-    ReplyCheck check;   // nullptr: any complete, echoed reply
 };
 
 // Reads until the reply counts or kMaxReplyReads exchanges were made. `reply`
@@ -51,11 +50,9 @@ std::string ReplyProblemText(ReplyFault fault);
 class ReplyProblems {
 public:
     void Add(const char* what, ReplyFault fault);
-    // Adds a problem the caller found when checking replies against each other.
-    void AddInvalid(const std::string& what);
     bool empty() const { return items_.empty(); }
     bool portLost() const { return portLost_; }
-    // "settings (no answer), option counts (not a value the ESC can hold)".
+    // "settings (no answer), option counts (changed between two readings)".
     std::string Text() const;
     void Append(const ReplyProblems& other);
 

@@ -14,12 +14,18 @@ constexpr uint8_t kSpace = ' ';
 constexpr uint8_t kDash = '-';
 constexpr int kMarkerDashZero = 35;
 
-// Reply text is 8-bit and ends at the first 0 byte, as a C string would; spaces
-// are padding the ESC puts between fields.
+constexpr char kUnprintable = '?';
+
+// Reply text ends at the first 0 byte, as a C string would; spaces are padding
+// the ESC puts between fields. A byte that is no printable character is shown
+// as '?': the ESC's text is shown as it came, but never as control codes or
+// half a UTF-8 sequence on a terminal, in a file or on the panel.
 std::string TextWithoutSpaces(const uint8_t* first, size_t count) {
     std::string text;
     for (size_t i = 0; i < count && first[i] != 0; ++i) {
-        if (first[i] != kSpace) text += static_cast<char>(first[i]);
+        const uint8_t c = first[i];
+        if (c == kSpace) continue;
+        text += c > kSpace && c < 127 ? static_cast<char>(c) : kUnprintable;
     }
     return text;
 }
@@ -37,6 +43,7 @@ std::string RotationText(int rotation) {
 }
 
 void EscSettings::DecodeSettings(const uint8_t* reply216) {
+    std::copy(reply216, reply216 + heldCodes.size(), heldCodes.begin());
     for (int n = 1; n <= kParameterCount; ++n) {
         current[n] = SettingsOption(n, reply216[FindParameter(n)->dumpByte]);
     }
@@ -225,10 +232,24 @@ std::array<uint8_t, 2> EscSettings::CustomBytes(int n) const {
     return {custom[at], custom[at + 1]};
 }
 
+bool EscSettings::KeepsEscCode(int n) const {
+    if (n < 1 || n > kParameterCount) return false;
+    // A parameter the ESC lacks (count 0) offers nothing to choose from: only
+    // an unknown code marks it.
+    return edited[n] < 1 || (optionCount[n] > 0 && edited[n] > optionCount[n]);
+}
+
 uint8_t EscSettings::WriteCode(int n) const {
     if (n < 1 || n > kParameterCount) return 0;
+    if (KeepsEscCode(n)) return heldCodes[FindParameter(n)->dumpByte];
     if (n == 2) return CutoffCode(edited[n]);
-    return static_cast<uint8_t>(std::max(edited[n] - 1, 0));
+    return static_cast<uint8_t>(edited[n] - 1);
+}
+
+bool EscSettings::KeepsEscRotation() const { return rotation != 0 && rotation != 1; }
+
+uint8_t EscSettings::RotationWriteCode() const {
+    return KeepsEscRotation() ? heldCodes[kRotationDumpByte] : static_cast<uint8_t>(rotation);
 }
 
 }  // namespace komba

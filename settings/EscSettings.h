@@ -62,6 +62,11 @@ public:
     // confirmed written to it (a snapshot before a write takes them).
     int heldRotation = 0;
     std::array<uint8_t, 14> heldCustom{};
+    // The settings dump's bytes as the ESC last reported them (or had them
+    // confirmed written), by dump position: an item the record cannot name (an
+    // unknown code) is written back with exactly this code, so a send never
+    // changes what nobody chose.
+    std::array<uint8_t, 17> heldCodes{};
     std::string rotationText;
     int rotationDefault = 0;
     int rotationOptionCount = 0;
@@ -128,9 +133,18 @@ public:
     int CustomValue(int n) const;
     // The two custom bytes sent in the 4-byte write frame of parameter n.
     std::array<uint8_t, 2> CustomBytes(int n) const;
+    // True when the edited option of parameter n is not one this ESC offers (an
+    // unknown code, or an option beyond its count): the send then writes back
+    // the code the ESC holds instead of inventing one.
+    bool KeepsEscCode(int n) const;
     // The option code written for parameter n: edited - 1 (at least 0), the
-    // character code for the voltage cut-off.
+    // character code for the voltage cut-off, or the ESC's own code when
+    // KeepsEscCode(n).
     uint8_t WriteCode(int n) const;
+    // The same for the motor rotation: 0 or 1, or the ESC's own byte while the
+    // rotation is one it reported and the record does not know.
+    bool KeepsEscRotation() const;
+    uint8_t RotationWriteCode() const;
 };
 
 // Rotation text for a rotation value: "CW", "CCW" or "".

@@ -71,8 +71,12 @@ ApplyReport ApplySetup(const Setup& setup, EscSettings& s) {
         const int option = setup.options[n];
         // The same option number means another value under another count, so a
         // setup read with other counts is never taken for this item.
-        if (setup.optionCount[n] != count || option < 1 || option > count) {
+        if (setup.optionCount[n] != count) {
             report.skipped.push_back(n);
+            continue;
+        }
+        if (option < 1 || option > count) {
+            report.unknown.push_back(n);
             continue;
         }
         s.edited[n] = option;

@@ -51,14 +51,18 @@ EscSettings SettingsOfSetup(const Setup& setup);
 struct ApplyReport {
     std::vector<int> applied;  // parameter numbers taken as unsent changes
     std::vector<int> skipped;  // option counts differ from the ESC's: left as they were
+    // The setup holds no value komba knows for them (it was taken from an ESC
+    // that reported an unknown code): left as the ESC has them.
+    std::vector<int> unknown;
     bool rotationApplied = false;
 };
 
 // Takes the setup's values into the record as unsent changes (edited values,
 // custom values, changed marks, unsaved; dial positions cleared so the dial
-// follows the value). The rotation is taken when its option count matches. An item whose option count differs
-// from the ESC's, or whose option is outside that count, is left alone and
-// listed in `skipped`.
+// follows the value). The rotation is taken when its option count matches and
+// it is clockwise or counter-clockwise. An item whose option count differs from
+// the ESC's is left alone and listed in `skipped`; one whose option is outside
+// that count, in `unknown`.
 ApplyReport ApplySetup(const Setup& setup, EscSettings& s);
 
 struct SetupDifference {

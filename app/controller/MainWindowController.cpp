@@ -364,16 +364,27 @@ void MainWindowController::OfferRestore() {
     ApplyReport report;
     const FlowResult result = RestoreAfterFlash(link_, before, report);
     surface_.RefreshPanel();
-    if (result.outcome != FlowOutcome::Done || report.skipped.empty()) return;
-    std::string items;
-    for (int item : report.skipped) {
-        const ParameterInfo* info = FindParameter(item);
-        if (info == nullptr) continue;
-        items += std::string(items.empty() ? "" : ", ") + info->label;
+    if (result.outcome != FlowOutcome::Done) return;
+    auto labels = [](const std::vector<int>& list) {
+        std::string items;
+        for (int item : list) {
+            const ParameterInfo* info = FindParameter(item);
+            if (info == nullptr) continue;
+            items += std::string(items.empty() ? "" : ", ") + info->label;
+        }
+        return items;
+    };
+    std::string text;
+    if (!report.skipped.empty()) {
+        text = "The new firmware offers other choices for these items; they stay at its "
+               "defaults: " + labels(report.skipped) + ".";
     }
-    surface_.Message("The new firmware offers other choices for these items; they stay at its "
-                     "defaults: " + items + ".",
-                     "Firmware Update");
+    if (!report.unknown.empty()) {
+        text += std::string(text.empty() ? "" : "\n") +
+                "These items held values komba does not know before the update; they stay at "
+                "the new firmware's defaults: " + labels(report.unknown) + ".";
+    }
+    if (!text.empty()) surface_.Message(text, "Firmware Update");
 }
 
 void MainWindowController::OnFirmwareUpdated() {

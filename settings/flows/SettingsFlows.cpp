@@ -16,7 +16,6 @@ namespace {
 
 // Parameters in the order the send writes them, after the motor rotation.
 constexpr int kSendOrder[] = {2, 1, 3, 4, 7, 5, 6, 9, 8, 10, 11, 12, 13, 14};
-constexpr int kRotationDumpByte = 12;
 constexpr size_t kRotationDumpLength = 13;
 
 // The port could not be opened: the caller says why from the port's error.
@@ -57,21 +56,8 @@ FlowResult ReadFailed(EscLink& link, const ReplyProblems& problems) {
     return result;
 }
 
-// A parameter the send would write with a value the ESC does not offer: an
-// option the ESC reported but this tool did not recognise, or one above its count.
-std::string FirstUnsendable(const EscSettings& s) {
-    for (int n = 1; n <= kParameterCount; ++n) {
-        if (s.optionCount[n] == 0) continue;
-        if (s.edited[n] < 1 || s.edited[n] > s.optionCount[n]) return FindParameter(n)->label;
-    }
-    return "";
-}
-
 WriteItem RotationItem(const EscSettings& s) {
-    // An unrecognised rotation is not a value the ESC accepts back; clockwise is
-    // what the rotation control shows for it.
-    uint8_t value = s.rotation == 1 ? 1 : 0;
-    return WriteItem{"Motor Rotation",  cmd::kWriteRotation, value,         false, 0, 0,
+    return WriteItem{"Motor Rotation",  cmd::kWriteRotation, s.RotationWriteCode(), false, 0, 0,
                      kRotationDumpByte, kRotationDumpLength, kRotationAckMs};
 }
 
@@ -86,15 +72,6 @@ WriteItem ParameterItem(const EscSettings& s, int n) {
         item.customLow = bytes[1];
     }
     return item;
-}
-
-// The option a written cut-off character stands for.
-int CutoffOptionOfCode(uint8_t code) {
-    static const uint8_t kCodes[] = {38, 40, 42, 44, 46, 47};
-    for (int i = 0; i < 6; ++i) {
-        if (kCodes[i] == code) return i + 1;
-    }
-    return 1;
 }
 
 // The dump shows an item's option, not its custom value: the custom values the
@@ -131,6 +108,12 @@ bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult&
 }
 
 }  // namespace
+
+std::string KeptText(const std::vector<std::string>& kept) {
+    std::string text;
+    for (const std::string& name : kept) text += "\n" + name + " kept as the ESC had it";
+    return text;
+}
 
 bool KeepBeforeWrite(EscLink& link, WriteReason reason, std::string& problem) {
     problem.clear();
@@ -180,19 +163,28 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
     };
 
     std::vector<int> customSent;
+    result.keptAsHeld.clear();
     const WriteItem rotation = RotationItem(s);
+    const bool rotationKept = s.KeepsEscRotation();
     bool ok = write(rotation);
     if (ok) {
-        s.rotation = rotation.code;
-        s.heldRotation = rotation.code;
+        s.heldCodes[kRotationDumpByte] = rotation.code;
+        s.heldRotation = s.rotation;
         s.rotationText = RotationText(s.rotation);
+        if (rotationKept) result.keptAsHeld.push_back(rotation.name);
     }
     for (int i = 0; ok && i < kParameterCount; ++i) {
         const int n = kSendOrder[i];
-        WriteItem item = ParameterItem(s, n);
+        const WriteItem item = ParameterItem(s, n);
+        const bool kept = s.KeepsEscCode(n);
         ok = write(item);
-        if (ok) s.current[n] = n == 2 ? CutoffOptionOfCode(item.code) : item.code + 1;
-        if (ok && item.withCustom) customSent.push_back(n);
+        if (!ok) break;
+        s.heldCodes[static_cast<size_t>(item.dumpByte)] = item.code;
+        // The record now shows what the ESC was confirmed to hold; a kept code
+        // decodes to what it showed before.
+        s.current[n] = SettingsOption(n, item.code);
+        if (kept) result.keptAsHeld.push_back(item.name);
+        if (item.withCustom) customSent.push_back(n);
     }
     if (ok && !customSent.empty()) ok = VerifyCustomValues(link, customSent, result);
     result.itemsWritten = written;
@@ -235,18 +227,6 @@ FlowResult SendSettings(EscLink& link) {
     if (!session.IsOpen()) return NoPort(link);
     if (link.monitor().escNotReady) return NotReady(link);
 
-    // A value the ESC does not offer would be written as something else: the
-    // record did not come from a sound read.
-    const std::string unsendable = FirstUnsendable(s);
-    if (!unsendable.empty()) {
-        result.outcome = FlowOutcome::BadReplies;
-        result.failedItem = unsendable;
-        link.host.Message(unsendable +
-                              " holds a value this ESC does not offer. Nothing was "
-                              "written: read the settings again first.",
-                          "Fail");
-        return result;
-    }
     // Nothing is written before the ESC's own settings are kept.
     const WriteReason reason = s.defaultsAdopted ? WriteReason::Defaults : WriteReason::Send;
     if (std::string problem; !KeepBeforeWrite(link, reason, problem)) {
@@ -256,7 +236,7 @@ FlowResult SendSettings(EscLink& link) {
     }
     const bool ok = WriteAllItems(link, result);
     if (ok) {
-        link.host.Message("Send OK", "");
+        link.host.Message("Send OK" + KeptText(result.keptAsHeld), "");
         s.unsaved = false;
         s.defaultsAdopted = false;
         s.changed.fill(false);

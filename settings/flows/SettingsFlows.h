@@ -3,6 +3,7 @@
 // fixed command sequence, closes the port, restarts the monitor and tells the
 // user how it went.
 #include <string>
+#include <vector>
 
 #include "link/EscLink.h"
 
@@ -29,6 +30,9 @@ struct FlowResult {
     std::string failedItem;  // the item a failed send stopped at; the replies a read lacked;
                              // why the settings could not be kept (NotKept)
     int itemsWritten = 0;    // send items written and verified, in the send's order
+    // Items a send wrote back with the ESC's own code because the record holds
+    // no value the ESC offers for them ("Voltage Cutoff kept as the ESC had it").
+    std::vector<std::string> keptAsHeld;
     PortError portError;     // why the port could not be opened or went away
 };
 
@@ -44,5 +48,9 @@ bool KeepBeforeWrite(EscLink& link, WriteReason reason, std::string& problem);
 // on the open port. False when one failed; `result` then says why and the user
 // has been told.
 bool WriteAllItems(EscLink& link, FlowResult& result);
+
+// One line for each item a send kept as the ESC had it, each starting with a
+// line break, to follow the send's own message; empty when none was kept.
+std::string KeptText(const std::vector<std::string>& kept);
 
 }  // namespace komba

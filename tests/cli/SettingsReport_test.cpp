@@ -109,6 +109,10 @@ TEST(SettingsJson, ReadsBackAsTheRecord) {
         EXPECT_EQ(Int(p, "default"), s.defaults[n]);
         EXPECT_EQ(Int(p, "count"), s.optionCount[n]);
     }
+    // The ESC's own codes: the cut-off's character, the brake strength's custom code.
+    EXPECT_EQ(Int(params->items()[1], "code"), 44);
+    EXPECT_EQ(Int(params->items()[4], "code"), 11);
+    EXPECT_EQ(Int(j, "rotationCode"), 1);
     // A few value texts as the settings panel shows them.
     EXPECT_EQ(Text(params->items()[1], "text"), "3.2V/Cell");
     EXPECT_EQ(Text(params->items()[4], "text"), "Custom: 75%");
@@ -125,7 +129,7 @@ TEST(SettingsJson, OneMemberAndOneParameterPerLine) {
         if (line.rfind("  \"", 0) == 0) ++members;
         if (line.rfind("    {\"number\": ", 0) == 0) ++parameters;
     }
-    EXPECT_EQ(members, 16);
+    EXPECT_EQ(members, 17);
     EXPECT_EQ(parameters, 14);
     EXPECT_EQ(lines.front(), "{");
     EXPECT_EQ(lines.back(), "}");

@@ -74,13 +74,13 @@ TEST(ConnectionMonitor, LaterTicksOnlyPollAndRefreshLiveValues) {
     EXPECT_EQ(t.FramesSince(mark), expected);
 }
 
-TEST(ConnectionMonitor, LiveValuesComeOnlyFromWholeRepliesToTheirOwnCommand) {
+TEST(ConnectionMonitor, LiveValuesComeOnlyFromWholeSteadyReplies) {
     SimLink t;
     t.Ticks(1);
     ASSERT_EQ(t.host.temperature, "25.0 C / 77 F");
-    // Another command's answer, a short one, none, and a flipped bit that differs
-    // from one reading to the next.
-    const std::vector<std::vector<uint8_t>> damaged = {{219, 117}, {217}, {}, {217, 0}};
+    // A short answer, none, and a flipped bit that differs from one reading to
+    // the next. (A first byte other than the command is the ESC's own business.)
+    const std::vector<std::vector<uint8_t>> damaged = {{217}, {}, {217, 0}};
     for (const std::vector<uint8_t>& reply : damaged) {
         int n = 0;
         t.channel.damage = [&](const std::vector<uint8_t>& frame, std::vector<uint8_t>& r) {

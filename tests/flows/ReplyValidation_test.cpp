@@ -1,8 +1,8 @@
 // What the ESC says on a damaged line: the read, the identification and the send
-// must build only on replies that arrived whole, answered their own command,
-// hold values the ESC can have and read the same twice; anything else is asked
-// again (bounded) and, if it never comes right, reported without touching the
-// record or the ESC.
+// must build only on replies that arrived whole and read the same twice;
+// anything else is asked again (bounded) and, if it never comes right, reported
+// without touching the record or the ESC. (Steady but unusual replies are the
+// ESC's own: UnusualEsc_test.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,11 +136,11 @@ TEST(ReplyValidation, AReplyThatNeverComesRightFailsTheReadNamingItAndKeepsTheRe
         const char* named;
     };
     const Case cases[] = {
-        {216, Damage::Zeroed, "settings"},
+        {216, Damage::FlippedBit, "settings"},
         {216, Damage::Silent, "settings (no answer)"},
         {245, Damage::FlippedBit, "custom values"},
-        {211, Damage::WrongEcho, "option counts"},
-        {218, Damage::InsertedByte, "firmware name"},
+        {211, Damage::FlippedBit, "option counts"},
+        {218, Damage::FlippedBit, "firmware name"},
         {208, Damage::Silent, "checksum 1"},
         {215, Damage::DroppedFirstByte, "version"},
     };
@@ -174,49 +174,6 @@ TEST(ReplyValidation, ADeviceThatStoppedAnsweringIsNoReadOk) {
             << what << " in " << r.failedItem;
     }
     EXPECT_EQ(std::count(t.host.messages.begin(), t.host.messages.end(), "Read OK"), 0);
-}
-
-TEST(ReplyValidation, SteadyValuesTheEscCannotHoldFailTheRead) {
-    struct Case {
-        const char* what;
-        void (*change)(sim::EscProfile&);
-        const char* named;
-    };
-    const Case cases[] = {
-        {"brake code above its count", [](sim::EscProfile& p) { p.settings[4] = 12; },
-         "settings: Brake Strength"},
-        {"cut-off not one of its characters", [](sim::EscProfile& p) { p.settings[1] = 0; },
-         "settings: Voltage Cutoff"},
-        {"running mode code above a count of 3",
-         [](sim::EscProfile& p) {
-             p.counts[3] = 3;
-             p.settings[3] = 3;
-         },
-         "settings: Running Mode"},
-        {"a count above the catalogue's", [](sim::EscProfile& p) { p.counts[4] = 13; },
-         "option counts"},
-        {"custom RPM above 15000",
-         [](sim::EscProfile& p) {
-             p.custom[4] = 0x4E;
-             p.custom[5] = 0x20;
-         },
-         "custom values: Boost Start RPM"},
-        {"a version that is not text", [](sim::EscProfile& p) { p.version = "V4\x01"; }, "version"},
-    };
-    for (const Case& c : cases) {
-        sim::EscProfile bad = sim::DefaultProfile();
-        c.change(bad);
-        SimLink t(bad);
-        t.Ticks(2);
-        // Never identified either: the record stays empty and the reason is kept.
-        EXPECT_EQ(t.link.monitor().identified, 0) << c.what;
-        EXPECT_EQ(t.link.settings.optionCount[5], 0) << c.what;
-        EXPECT_NE(t.link.monitor().identifyProblem.find(c.named), std::string::npos)
-            << c.what << ": " << t.link.monitor().identifyProblem;
-        FlowResult r = ReadSettings(t.link);
-        EXPECT_EQ(r.outcome, FlowOutcome::BadReplies) << c.what;
-        EXPECT_NE(r.failedItem.find(c.named), std::string::npos) << c.what << ": " << r.failedItem;
-    }
 }
 
 TEST(ReplyValidation, IdentificationTakesOnlyRepliesThatCameRight) {
@@ -273,17 +230,20 @@ TEST(ReplyValidation, ASendAfterDamagedRepliesChangesOnlyWhatTheUserChanged) {
     }
 }
 
-TEST(ReplyValidation, ASendRefusesARecordWithValuesTheEscDoesNotOffer) {
+TEST(ReplyValidation, ASendNeverInventsACodeForAValueTheRecordCannotName) {
     Connected t;
     ReadSettings(t.link);
     const Held before = HeldBy(t);
     t.link.settings.edited[5] = 0;  // an option the ESC reported that was not recognised
     const size_t mark = t.channel.frames.size();
     FlowResult r = SendSettings(t.link);
-    EXPECT_EQ(r.outcome, FlowOutcome::BadReplies);
-    EXPECT_EQ(r.failedItem, "Brake Strength");
-    EXPECT_TRUE(t.FramesSince(mark).empty());
+    EXPECT_EQ(r.outcome, FlowOutcome::Done) << r.failedItem;
+    EXPECT_EQ(r.keptAsHeld, std::vector<std::string>{"Brake Strength"});
+    // The ESC's own code, in the plain frame: nothing custom is claimed for it.
+    const Frames sent = t.FramesSince(mark);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), std::vector<uint8_t>{227, 11}), sent.end());
     EXPECT_EQ(HeldBy(t).settings, before.settings);
+    EXPECT_EQ(HeldBy(t).custom, before.custom);
 }
 
 }  // namespace

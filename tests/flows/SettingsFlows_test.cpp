@@ -207,11 +207,16 @@ TEST(SendSettings, CustomOptionWithoutTheFullCountSendsTwoBytes) {
     EXPECT_EQ(sent[12], (std::vector<uint8_t>{227, 10}));
 
     // Option 12 is no custom option here, and no option this ESC offers at all:
-    // it is refused before anything goes out rather than written as something else.
+    // never written as something invented, the item keeps the code the ESC holds.
     t.link.settings.edited[5] = 12;
     mark = t.channel.frames.size();
-    EXPECT_EQ(SendSettings(t.link).outcome, FlowOutcome::BadReplies);
-    EXPECT_TRUE(t.FramesSince(mark).empty());
+    const FlowResult kept = SendSettings(t.link);
+    EXPECT_EQ(kept.outcome, FlowOutcome::Done);
+    EXPECT_EQ(kept.keptAsHeld, std::vector<std::string>{"Brake Strength"});
+    sent = t.FramesSince(mark);
+    ASSERT_GT(sent.size(), 12u);
+    EXPECT_EQ(sent[12], (std::vector<uint8_t>{227, 10}));
+    EXPECT_EQ(t.esc.Profile().settings[4], 10);
 }
 
 TEST(SendSettings, WriteRefusedTwiceThenAcceptedSucceeds) {
@@ -319,9 +324,9 @@ TEST(SettingsFlows, EveryEndingRestoresThePortAndTheMonitorOnce) {
          FlowOutcome::NoPort},
         {"send, not ready", true, [](Connected& t) { t.link.monitorState().escNotReady = true; },
          FlowOutcome::NotReady},
-        {"send, value not offered", true,
+        {"send, value not offered (kept as the ESC had it)", true,
          [](Connected& t) { t.link.settings.edited[1] = t.link.settings.optionCount[1] + 1; },
-         FlowOutcome::BadReplies},
+         FlowOutcome::Done},
     };
     for (const Case& c : cases) {
         Connected t;

@@ -96,7 +96,7 @@ TEST(WriteParameter, RepeatsUntilAcknowledgedAndShownThenStopsAtTheBound) {
     dumpShowing[4] = 2;
     std::vector<uint8_t> dumpNot = dumpShowing;
     dumpNot[4] = 5;
-    std::vector<uint8_t> notADump = dumpShowing;  // shows the value, answers another command
+    std::vector<uint8_t> notADump = dumpShowing;  // shows the value, another first byte
     notADump[0] = 0;
     ScaledClock fast(1);
 
@@ -117,7 +117,14 @@ TEST(WriteParameter, RepeatsUntilAcknowledgedAndShownThenStopsAtTheBound) {
          WriteOutcome::Written,
          2},
         {"short acknowledgement", {{227, 3}, {227, 2, 3}, dumpShowing}, WriteOutcome::Written, 2},
-        {"not a dump", {{227, 2, 3}, notADump, {227, 2, 3}, dumpShowing}, WriteOutcome::Written, 2},
+        // A dump whose first byte is not the command counts when a second
+        // reading agrees, and proves nothing when it does not.
+        {"first byte not the command, steady", {{227, 2, 3}, notADump, notADump},
+         WriteOutcome::Written, 1},
+        {"first byte not the command, unsteady",
+         {{227, 2, 3}, notADump, dumpNot, {227, 2, 3}, dumpShowing},
+         WriteOutcome::Written,
+         2},
         {"never", {}, WriteOutcome::GaveUp, 5},
     };
     for (const Case& c : cases) {

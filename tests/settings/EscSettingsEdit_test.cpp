@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/EscSettings.h"
+#include "settings/ParameterCatalogue.h"
 
 namespace komba {
 namespace {
@@ -218,18 +219,43 @@ TEST(EscSettingsEdit, WriteCode) {
     struct Case {
         int n;
         int edited;
+        int count;  // 0: the ESC does not have the parameter
         int code;
     };
+    // The ESC reported 100 + its dump position for every byte: an option the
+    // record cannot name (0, or beyond the count) writes that code back.
     const Case cases[] = {
-        {2, 1, 38}, {2, 2, 40},  {2, 3, 42}, {2, 4, 44}, {2, 5, 46},
-        {2, 6, 47}, {2, 0, 38},  {2, 7, 38}, {1, 0, 0},  {1, 1, 0},
-        {1, 4, 3},  {5, 12, 11}, {14, 9, 8}, {0, 5, 0},  {15, 5, 0},
+        {2, 1, 6, 38},    {2, 2, 6, 40},    {2, 3, 6, 42},   {2, 4, 6, 44},  {2, 5, 6, 46},
+        {2, 6, 6, 47},    {2, 0, 6, 101},   {2, 7, 6, 101},  {2, 7, 0, 38},  {1, 0, 4, 103},
+        {1, 1, 4, 0},     {1, 4, 4, 3},     {1, 5, 4, 103},  {1, 4, 3, 103}, {5, 12, 12, 11},
+        {5, 12, 11, 104}, {14, 9, 9, 8},    {14, 0, 0, 113}, {0, 5, 4, 0},   {15, 5, 4, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.edited));
+        SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.edited) + " of " +
+                     std::to_string(c.count));
         EscSettings s;
-        if (c.n >= 1 && c.n <= kParameterCount) s.edited[c.n] = c.edited;
+        for (size_t i = 0; i < s.heldCodes.size(); ++i) s.heldCodes[i] = uint8_t(100 + i);
+        if (c.n >= 1 && c.n <= kParameterCount) {
+            s.edited[c.n] = c.edited;
+            s.optionCount[c.n] = c.count;
+        }
         EXPECT_EQ(s.WriteCode(c.n), c.code);
+        EXPECT_EQ(s.KeepsEscCode(c.n), c.code >= 100);
+    }
+}
+
+TEST(EscSettingsEdit, RotationWriteCode) {
+    EscSettings s;
+    s.heldCodes[kRotationDumpByte] = 2;
+    const struct {
+        int rotation;
+        uint8_t code;
+        bool kept;
+    } cases[] = {{0, 0, false}, {1, 1, false}, {4, 2, true}};
+    for (const auto& c : cases) {
+        s.rotation = c.rotation;
+        EXPECT_EQ(s.RotationWriteCode(), c.code) << c.rotation;
+        EXPECT_EQ(s.KeepsEscRotation(), c.kept) << c.rotation;
     }
 }
 

@@ -131,7 +131,9 @@ TEST(ApplySetup, RefusesAnOptionOutsideTheCount) {
     setup.options[2] = 0;
     EscSettings s = RecordOf(SampleSetup("esc"));
     const ApplyReport report = ApplySetup(setup, s);
-    EXPECT_EQ((std::vector<int>{1, 2}), report.skipped);
+    // The counts match: these are values the setup cannot name, not another kind of ESC.
+    EXPECT_TRUE(report.skipped.empty());
+    EXPECT_EQ((std::vector<int>{1, 2}), report.unknown);
     EXPECT_FALSE(s.changed[1]);
     EXPECT_FALSE(s.changed[2]);
 }
