@@ -112,7 +112,7 @@ public:
     bool TakeBackDeclinedConnection();
     // The user's answer to a confirmation, acted on at the ESC's next waiting status.
     void AnswerConnection(bool yes) { monitor_.connectAnswer = yes ? ConnectYes : ConnectNo; }
-    // A finished card update let the card go.
+    // A card update, whatever its end, let the card go.
     void ReleaseCard() { monitor_.attached = Attached::None; }
     // The next code of the poll alternation (the firmware check polls as the monitor does).
     uint8_t NextPollCode(bool connected) { return monitor_.poll.Next(connected); }

@@ -98,8 +98,8 @@ public:
     // A firmware update finished: the image was written and checked and the ESC
     // set up again.
     virtual void FirmwareUpdated() {}
-    // A finished card update let the card go: nothing is attached until the
-    // monitor finds something again.
+    // A card update, whatever its end, let the card go: nothing is attached
+    // (and there is nothing to update) until the monitor finds something again.
     virtual void CardReleased() {}
     // What the front end shows may have changed: a window draws itself again.
     virtual void Redraw() {}

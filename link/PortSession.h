@@ -13,7 +13,7 @@ public:
     // it, so a session keeps the order its command always had.
     enum class Ending {
         CloseResumeRedraw,  // the read and send commands
-        CloseRedrawResume,  // the program card: the monitor restarts only if resumed
+        CloseRedrawResume,  // the program card: the monitor restarts once resumed
         RedrawResumeClose,  // the firmware update: the monitor restarts unless running
     };
 
@@ -31,8 +31,8 @@ public:
 
     bool IsOpen() const { return link_.channel.IsOpen(); }
 
-    // The program card: the monitor restarts at the end (it stays stopped while
-    // the card is attached after a failed transfer).
+    // The program card: the monitor restarts at the end, once the card update
+    // has let the card go.
     void ResumeMonitorAtEnd() { resumeMonitor_ = true; }
 
     // Another stage has already restored the port and the monitor (the firmware

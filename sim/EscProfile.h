@@ -4,12 +4,21 @@
 // from DefaultProfile() or from a profile file and hand it to EscSimulator.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace komba::sim {
 
 enum class EscState { Ready, Waiting, Busy };  // poll status 213, 214, 209
 enum class CardKind { None, Led, Lcd };        // poll status 9; 21 idle / 7 programming
+// How a program card answers the two data bytes after each 207: with the byte
+// (and five zeros after the second), with its status byte 9 ({9}, then 9 and five
+// zeros), or not at all. The host may not rely on any of them.
+enum class CardData { Echo, Status, Quiet };
+
+// The checksum words' byte 0 as the ESC sends it when it echoes the command.
+constexpr uint8_t kChecksum1Command = 208;
+constexpr uint8_t kChecksum2Command = 209;
 
 struct EscProfile {
     std::string version = "V4.1-0";  // 215 text, bytes 1..13, space padded
@@ -20,6 +29,16 @@ struct EscProfile {
     uint8_t lotId2 = 0x34;
     uint8_t checksum1[2] = {0x5a, 0x3c};  // 208 reply bytes 1, 2
     uint8_t checksum2[2] = {0x05, 0x1a};  // 209 reply bytes 1, 2
+    // Byte 0 and byte 3 of the 208 / 209 replies: a word counts only when byte 0
+    // echoes the command and byte 3 is 1, so other values mark it invalid.
+    uint8_t checksum1Echo = kChecksum1Command;
+    uint8_t checksum2Echo = kChecksum2Command;
+    uint8_t checksum1Mark = 1;
+    uint8_t checksum2Mark = 1;
+    // Byte 0 of every other reply of the running firmware; unset: the command
+    // code. Nothing may be read from it, so a firmware is free to send anything.
+    std::optional<uint8_t> replyLead;
+    CardData cardData = CardData::Echo;
     uint8_t temperature = 25;             // 217, degrees Celsius
     uint8_t voltage = 74;                 // 219, tenths of a volt
     EscState state = EscState::Ready;

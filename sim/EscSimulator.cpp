@@ -55,7 +55,7 @@ std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& frame
         const bool corrupt =
             faults_.cardCorruptByte == static_cast<int>(card_.Received().size()) + 1;
         const uint8_t byte = corrupt ? static_cast<uint8_t>(~frame[0]) : frame[0];
-        return card_.Data(byte, faults_.cardQuietData);
+        return card_.Data(byte, faults_.cardQuietData ? CardData::Quiet : profile_.cardData);
     }
 
     const uint8_t code = frame[0];
@@ -98,6 +98,18 @@ std::vector<uint8_t> EscSimulator::Answer(const std::vector<uint8_t>& frame) {
         if (card_.Command(code, faults_.cardSilent, reply)) return reply;
     }
     if (loader_.Active()) return LoaderCommand(code, armed);  // records never get here
+    std::vector<uint8_t> reply = FirmwareAnswer(frame, armed);
+    // The lead byte is the running firmware's: a program card and the loader
+    // (which this frame may just have opened) keep their own, and the checksum
+    // words carry theirs as part of the word.
+    const bool ownLead = profile_.card == CardKind::None && !loader_.Active() &&
+                         code != kChecksum1Command && code != kChecksum2Command;
+    if (ownLead && profile_.replyLead && !reply.empty()) reply[0] = *profile_.replyLead;
+    return reply;
+}
+
+std::vector<uint8_t> EscSimulator::FirmwareAnswer(const std::vector<uint8_t>& frame, bool armed) {
+    const uint8_t code = frame[0];
     if (code == kProductIdFrame || code == kNameFrame) return Identity(frame);
     if (IsWriteCommand(code) && !IsPollFrame(frame.data(), frame.size())) return Write(frame);
     // Every other command is a single byte; anything trailing it is line noise
@@ -158,10 +170,10 @@ std::vector<uint8_t> EscSimulator::Answer(const std::vector<uint8_t>& frame) {
             return {code, p.temperature};
         case 219:
             return {code, p.voltage};
-        case 208:
-            return {code, p.checksum1[0], p.checksum1[1], 1};
-        case 209:
-            return {code, p.checksum2[0], p.checksum2[1], 1};
+        case kChecksum1Command:
+            return {p.checksum1Echo, p.checksum1[0], p.checksum1[1], p.checksum1Mark};
+        case kChecksum2Command:
+            return {p.checksum2Echo, p.checksum2[0], p.checksum2[1], p.checksum2Mark};
         case kEnterLoader:
             // A running firmware hands over to its loader only once the host holds
             // it in programming mode; a busy ESC has no firmware holding it.
@@ -248,8 +260,11 @@ void EscSimulator::Restart() {
         const auto value = static_cast<uint16_t>((sum[0] << 8 | sum[1]) + 1);
         sum = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value & 0xFF)};
     }
+    // The new firmware reports the word of the image just written, as a valid word.
     profile_.checksum1[0] = sum[0];
     profile_.checksum1[1] = sum[1];
+    profile_.checksum1Echo = kChecksum1Command;
+    profile_.checksum1Mark = 1;
     for (const auto& [byte, count] : faults_.flashedCounts) {
         if (byte >= 1 && byte < static_cast<int>(profile_.counts.size())) {
             profile_.counts[static_cast<size_t>(byte)] = count;

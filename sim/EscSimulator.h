@@ -59,6 +59,8 @@ public:
 
 private:
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& frame);
+    // What the running firmware answers (the loader is entered from here too).
+    std::vector<uint8_t> FirmwareAnswer(const std::vector<uint8_t>& frame, bool armed);
     std::vector<uint8_t> Poll(uint8_t code) const;
     std::vector<uint8_t> Confirm();
     std::vector<uint8_t> Write(const std::vector<uint8_t>& frame);

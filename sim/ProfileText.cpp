@@ -134,6 +134,32 @@ bool ParseByte(const std::string& text, uint8_t& out) {
     return true;
 }
 
+// "echo" (the command code) or a byte that stands in for it.
+bool ParseReplyLead(const std::string& text, std::optional<uint8_t>& out) {
+    if (Lower(text) == "echo") {
+        out.reset();
+        return true;
+    }
+    uint8_t byte = 0;
+    if (!ParseByte(text, byte)) return false;
+    out = byte;
+    return true;
+}
+
+bool ParseCardData(const std::string& text, CardData& out) {
+    const std::string s = Lower(text);
+    if (s == "echo") {
+        out = CardData::Echo;
+    } else if (s == "status") {
+        out = CardData::Status;
+    } else if (s == "quiet") {
+        out = CardData::Quiet;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void SetPair(uint8_t* bytes, unsigned value) {
     bytes[0] = static_cast<uint8_t>(value >> 8);
     bytes[1] = static_cast<uint8_t>(value & 0xFF);
@@ -193,6 +219,12 @@ KeyResult SetKey(const std::string& key, const std::string& value, EscProfile& p
     if (key == "voltage") return result(ParseByte(value, p.voltage));
     if (key == "checksum1") return result(ParseChecksum(value, p.checksum1));
     if (key == "checksum2") return result(ParseChecksum(value, p.checksum2));
+    if (key == "checksum1_echo") return result(ParseByte(value, p.checksum1Echo));
+    if (key == "checksum2_echo") return result(ParseByte(value, p.checksum2Echo));
+    if (key == "checksum1_mark") return result(ParseByte(value, p.checksum1Mark));
+    if (key == "checksum2_mark") return result(ParseByte(value, p.checksum2Mark));
+    if (key == "reply_lead") return result(ParseReplyLead(value, p.replyLead));
+    if (key == "card_data") return result(ParseCardData(value, p.cardData));
     if (key == "state") {
         EscState state;
         if (!ParseState(value, state)) return KeyResult::BadValue;
@@ -223,6 +255,22 @@ const char* StateName(EscState state) {
             break;
     }
     return "ready";
+}
+
+const char* CardDataName(CardData data) {
+    switch (data) {
+        case CardData::Status:
+            return "status";
+        case CardData::Quiet:
+            return "quiet";
+        case CardData::Echo:
+            break;
+    }
+    return "echo";
+}
+
+std::string ReplyLeadText(const std::optional<uint8_t>& lead) {
+    return lead ? std::to_string(unsigned{*lead}) : std::string("echo");
 }
 
 const char* CardName(CardKind card) {
@@ -327,10 +375,16 @@ std::string FormatProfile(const EscProfile& p) {
         << "lot_id2 = 0x" << Hex2(p.lotId2) << "\n"
         << "checksum1 = " << Hex2(p.checksum1[0]) << Hex2(p.checksum1[1]) << "\n"
         << "checksum2 = " << Hex2(p.checksum2[0]) << Hex2(p.checksum2[1]) << "\n"
+        << "checksum1_echo = " << unsigned{p.checksum1Echo} << "\n"
+        << "checksum2_echo = " << unsigned{p.checksum2Echo} << "\n"
+        << "checksum1_mark = " << unsigned{p.checksum1Mark} << "\n"
+        << "checksum2_mark = " << unsigned{p.checksum2Mark} << "\n"
+        << "reply_lead = " << ReplyLeadText(p.replyLead) << "\n"
         << "temperature = " << unsigned{p.temperature} << "\n"
         << "voltage = " << unsigned{p.voltage} << "\n"
         << "state = " << StateName(p.state) << "\n"
         << "card = " << CardName(p.card) << "\n"
+        << "card_data = " << CardDataName(p.cardData) << "\n"
         << "has_custom = " << (p.hasCustom ? 1 : 0) << "\n";
 
     const struct {

@@ -13,13 +13,15 @@ constexpr size_t kSecondDataReply = 6;
 
 }  // namespace
 
-std::vector<uint8_t> ProgramCard::Data(uint8_t byte, bool quiet) {
+std::vector<uint8_t> ProgramCard::Data(uint8_t byte, CardData answer) {
     data_.push_back(byte);
     const bool first = --dataLeft_ > 0;
-    if (quiet) return {};
-    if (first) return {byte};
+    if (answer == CardData::Quiet) return {};
+    // A status card shows its status byte where an echo card shows the byte.
+    const uint8_t lead = answer == CardData::Status ? kCardOk : byte;
+    if (first) return {lead};
     std::vector<uint8_t> reply(kSecondDataReply, 0);
-    reply[0] = byte;
+    reply[0] = lead;
     return reply;
 }
 

@@ -6,14 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "sim/EscProfile.h"
+
 namespace komba::sim {
 
 class ProgramCard {
 public:
     // True while the next byte is data announced by 207, whatever its value.
     bool ExpectsData() const { return dataLeft_ > 0; }
-    // `quiet`: the byte is kept but not answered (a card that echoes nothing).
-    std::vector<uint8_t> Data(uint8_t byte, bool quiet = false);
+    // Keeps the byte and answers it as a card of the given kind does.
+    std::vector<uint8_t> Data(uint8_t byte, CardData answer = CardData::Echo);
 
     // False when `code` is no card command; otherwise `reply` is the answer
     // (empty: none). Outside the loader only 235 is understood.

@@ -93,7 +93,12 @@ void WindowHost::TransferProgress(int percent) { surface_.SetProgress(percent); 
 
 void WindowHost::TransferEnded() { surface_.ShowControl(kProgressBar, false); }
 
-void WindowHost::CardReleased() { surface_.ShowSettingsControls(false); }
+void WindowHost::CardReleased() {
+    // Until the monitor finds the card (or anything else) again, the update
+    // button would have nothing to update.
+    surface_.ShowSettingsControls(false);
+    surface_.ShowControl(kFirmwareButton, false);
+}
 
 void WindowHost::Redraw() { surface_.Redraw(); }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "firmware/FirmwareImage.h"
+#include "firmware/flows/CardDataCheck.h"
 #include "link/PortSession.h"
 #include "link/StopRequest.h"
 
@@ -22,6 +23,12 @@ constexpr uint8_t kCardOk = 9;
 constexpr int kCardEntryReplyMs = 1000;
 constexpr int kCardByteReplyMs = 10;
 constexpr size_t kRowBytes = 16;
+constexpr size_t kFirstDataReply = 1;
+constexpr size_t kSecondDataReply = 6;
+// Nothing at all came back to this many data groups (207 and its two bytes) in a
+// row: the card has gone, and running the rest of the file against it (minutes
+// for a long file) would tell the user nothing more.
+constexpr int kSilentGroupsLimit = 16;
 
 uint8_t Nibble(char ch) {
     if (ch >= '0' && ch <= '9') return static_cast<uint8_t>(ch - '0');
@@ -52,9 +59,8 @@ bool EnterStep(FirmwareContext& c, uint8_t byte, bool& cancelled) {
     return false;
 }
 
-// How a transfer ended. The card answers its commands with (code, 9) and each data
-// byte with its echo: an echo that differs shows the byte arrived otherwise, while
-// a byte left unanswered cannot be checked at all.
+// How a transfer ended. The card answers its commands with (code, 9); what its
+// answers to the data bytes prove depends on the card (CardDataCheck).
 enum class CardTransfer { Confirmed, Unconfirmed, Failed };
 
 struct CardResult {
@@ -84,24 +90,24 @@ bool CommandAnswered(FirmwareContext& c, uint8_t code, const char* what, CardRes
     return false;
 }
 
-// One data byte and its answer (`n` reply bytes, the first the echo).
-bool DataByte(FirmwareContext& c, uint8_t byte, size_t n, size_t index, CardResult& result) {
-    uint8_t reply[6];
-    const bool complete = CardExchange(c.link.channel, byte, reply, n, kCardByteReplyMs);
-    if (complete && reply[0] == byte) return true;
-    if (!complete && (reply[0] == 0 || reply[0] == byte)) {
-        // Nothing (or not all of it) came back: unchecked, not contradicted.
-        result.outcome = CardTransfer::Unconfirmed;
-        return true;
+// One data group: the 207 prefix, then two data bytes, each reply read to its
+// length (1, then 6 bytes) and handed to the check. True when nothing at all came
+// back to any of the three.
+bool DataGroup(EscChannel& ch, const uint8_t bytes[2], size_t index, CardDataCheck& check) {
+    // The prefix's reply is read and not examined: the card's protocol gives it
+    // no meaning, so a card may answer it as it likes. Only its silence counts,
+    // together with the data's, as a sign of a card that has gone.
+    uint8_t prefix[2];
+    const bool prefixComplete = CardExchange(ch, kCardData, prefix, 2, kCardByteReplyMs);
+    bool silent = CardDataCheck::Silent(prefix[0], prefixComplete);
+    const size_t replyLength[2] = {kFirstDataReply, kSecondDataReply};
+    for (size_t k = 0; k < 2; ++k) {
+        uint8_t reply[kSecondDataReply];
+        const bool complete = CardExchange(ch, bytes[k], reply, replyLength[k], kCardByteReplyMs);
+        check.Take(index + k, bytes[k], reply[0], complete);
+        silent = silent && CardDataCheck::Silent(reply[0], complete);
     }
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "The card echoed data byte %zu (row %zu) as %u, but %u was sent", index + 1,
-                  index / kRowBytes + 1, reply[0], byte);
-    result.outcome = CardTransfer::Failed;
-    result.trouble = text;
-    result.sent = index + 1;  // the card took the byte, as it echoed it
-    return false;
+    return silent;
 }
 
 // The card transfer proper, up to its last page store.
@@ -127,8 +133,10 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     // Bytes past the end of the file read as 0, never outside the data.
     auto at = [&](size_t i) -> uint8_t { return i < length ? v[i] : 0; };
     CardResult result;
+    CardDataCheck check;
     size_t row = 0;
     int pageRows = 0;
+    int silentGroups = 0;
     const int pageLimit = PageRowsBeforeStore(link.monitor().cardKind);
     size_t sent = 0;  // data bytes sent
     size_t i = 0;
@@ -142,21 +150,35 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
             return result;
         }
         if (row < kRowBytes) {
-            if (!CommandAnswered(c, kCardData, "the data prefix", result)) return result;
             if (i % (2 * step) == 0) {
                 ++c.progress;
                 // The card's own counter runs to about twice a hundred on some
                 // lengths; the front end is told the share of the file sent.
                 link.host.TransferProgress(static_cast<int>(i * 100 / length));
             }
-            if (!DataByte(c, static_cast<uint8_t>(at(i) * 16 + at(i + 1)), 1, sent, result) ||
-                !DataByte(c, static_cast<uint8_t>(at(i + 2) * 16 + at(i + 3)), 6, sent + 1,
-                          result)) {
-                return result;
-            }
+            const uint8_t bytes[2] = {static_cast<uint8_t>(at(i) * 16 + at(i + 1)),
+                                      static_cast<uint8_t>(at(i + 2) * 16 + at(i + 3))};
+            silentGroups = DataGroup(ch, bytes, sent, check) ? silentGroups + 1 : 0;
             sent += 2;
             row += 2;
             i += 4;
+            result.sent = sent;  // the card took the pair, whatever it answered
+            if (check.Contradicted()) {
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "The card echoed data byte %zu (row %zu) as %u, but %u was sent",
+                              check.MismatchIndex() + 1, check.MismatchIndex() / kRowBytes + 1,
+                              check.MismatchReply(), check.MismatchSent());
+                result.outcome = CardTransfer::Failed;
+                result.trouble = text;
+                return result;
+            }
+            if (silentGroups >= kSilentGroupsLimit) {
+                result.outcome = CardTransfer::Failed;
+                result.trouble = "The card stopped answering: nothing came back to " +
+                                 std::to_string(kSilentGroupsLimit) + " data groups in a row";
+                return result;
+            }
         } else {
             ++pageRows;
             row = 0;
@@ -169,6 +191,8 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
         }
     }
     result.sent = sent;
+    result.outcome = check.Proof() == CardDataProof::Confirmed ? CardTransfer::Confirmed
+                                                               : CardTransfer::Unconfirmed;
     if (pageRows > 0 && pageRows <= pageLimit &&
         !CommandAnswered(c, kCardStore, "the last page store", result)) {
         return result;
@@ -192,6 +216,65 @@ std::string CardAdvice(const CardResult& r) {
                        "the card update again.";
 }
 
+// The chooser, the question and the transfer; every end has said what it needs
+// to say when this returns.
+void ChooseAndWrite(FirmwareContext& c) {
+    EscLink& link = c.link;
+    Host& host = link.host;
+    PrepareCardChooser(c);
+    std::string message;
+    std::string chosen;
+    if (c.chooser.Open(message)) {
+        host.RunFirmwareChooser(c.chooser);
+        chosen = c.chooser.ChosenFile();
+    } else {
+        host.Message(message, "");
+    }
+    if (chosen.empty()) return;
+    // The file is read before the user is asked to confirm: a question about a
+    // file that cannot be written only to refuse it afterwards misleads.
+    const std::string path = c.AssetFilePath(chosen);
+    struct stat st {};
+    std::string text;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<size_t>(st.st_size) > kImageTextLimit) {
+        host.Message(chosen + " is too large for a card file (" + std::to_string(st.st_size) +
+                         " characters, at most " + std::to_string(kImageTextLimit) +
+                         "): nothing was written.",
+                     "Fail");
+        return;
+    }
+    if (!ReadTextFile(path, kImageTextLimit, text)) {
+        host.Message("Open Fail", "Fail");
+        return;
+    }
+    if (!host.AskYesNo("Confirm Update?", "")) {
+        link.AnswerConnection(false);
+        return;
+    }
+    link.AnswerConnection(true);
+    CardResult result = Transfer(c, CardNibbles(text));
+    if (result.outcome != CardTransfer::Failed) {
+        CommandAnswered(c, kCardFinish, "the end of the transfer", result);
+    }
+    // The progress of a transfer that is over, however it ended, is not shown.
+    host.TransferEnded();
+    if (result.outcome == CardTransfer::Failed && StopRequested()) {
+        // A stop request (a signal) ended the transfer between two data exchanges:
+        // the card keeps what it took so far, and the front end says so.
+        c.stop = UpdateStop::CardPartial;
+    } else if (result.outcome == CardTransfer::Failed) {
+        host.Message("Fail", "");
+        host.Message(CardAdvice(result), "Fail");
+    } else if (result.outcome == CardTransfer::Confirmed) {
+        // The closing exchanges confirmed, and the data replies vouch for the data
+        // as far as the card's kind lets them.
+        host.Message("Download success", "OK");
+    } else {
+        host.Message(chosen + " written; the card does not confirm the data", "");
+    }
+}
+
 }  // namespace
 
 std::vector<uint8_t> CardNibbles(const std::string& text) {
@@ -211,66 +294,16 @@ void PrepareCardChooser(FirmwareContext& c) {
 
 void UpdateCard(FirmwareContext& c) {
     EscLink& link = c.link;
-    Host& host = link.host;
-    // The card stays attached after a failure: the monitor restarts only after a
-    // transfer that worked, and otherwise waits for the next try.
     PortSession session(link, PortSession::Ending::CloseRedrawResume);
-
-    PrepareCardChooser(c);
-    std::string message;
-    std::string chosen;
-    if (c.chooser.Open(message)) {
-        host.RunFirmwareChooser(c.chooser);
-        chosen = c.chooser.ChosenFile();
-    } else {
-        host.Message(message, "");
-    }
-    if (chosen.empty()) {
-        link.ReleaseCard();
-    } else {
-        // The file is read before the user is asked to confirm: a question about
-        // a file that cannot be written only to refuse it afterwards misleads.
-        const std::string path = c.AssetFilePath(chosen);
-        struct stat st {};
-        std::string text;
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            static_cast<size_t>(st.st_size) > kImageTextLimit) {
-            host.Message(chosen + " is too large for a card file (" +
-                             std::to_string(st.st_size) + " characters, at most " +
-                             std::to_string(kImageTextLimit) + "): nothing was written.",
-                         "Fail");
-        } else if (!ReadTextFile(path, kImageTextLimit, text)) {
-            host.Message("Open Fail", "Fail");
-        } else if (!host.AskYesNo("Confirm Update?", "")) {
-            link.AnswerConnection(false);
-        } else {
-            link.AnswerConnection(true);
-            CardResult result = Transfer(c, CardNibbles(text));
-            if (result.outcome != CardTransfer::Failed) {
-                CommandAnswered(c, kCardFinish, "the end of the transfer", result);
-            }
-            if (result.outcome == CardTransfer::Failed && StopRequested()) {
-                // A stop request (a signal) ended the transfer between two data
-                // exchanges: the card keeps what it took so far, and the front
-                // end says so.
-                c.stop = UpdateStop::CardPartial;
-            } else if (result.outcome == CardTransfer::Failed) {
-                host.Message("Fail", "");
-                host.Message(CardAdvice(result), "Fail");
-            } else {
-                host.TransferEnded();
-                // "Download success" only for data the card confirmed byte by byte.
-                if (result.outcome == CardTransfer::Confirmed) {
-                    host.Message("Download success", "OK");
-                } else {
-                    host.Message(chosen + " written; the card does not confirm the data", "");
-                }
-                link.ReleaseCard();
-                host.CardReleased();
-                session.ResumeMonitorAtEnd();
-            }
-        }
-    }
+    ChooseAndWrite(c);
+    // However the update ended, the card is let go and the monitor runs again
+    // once the user has read what happened: a card still on the port is found
+    // again at the next tick and offered again, and a device put there instead is
+    // found without restarting the window. Until then the update button has
+    // nothing to update.
+    link.ReleaseCard();
+    link.host.CardReleased();
+    session.ResumeMonitorAtEnd();
 }
 
 }  // namespace komba

@@ -35,7 +35,8 @@ struct FlashBench {
     FlashBench(const std::string& profile, std::vector<std::string> extra = {}) {
         WriteWholeFile(dir.File("esc.profile"), profile);
         std::vector<std::string> args = {"--profile", dir.File("esc.profile"), "--log",
-                                         dir.File("frames.log"), "--state", dir.File("state")};
+                                         dir.File("frames.log"), "--state", dir.File("state"),
+                                         "--received", dir.File("received")};
         args.insert(args.end(), extra.begin(), extra.end());
         sim = std::make_unique<EscsimProcess>(KOMBA_ESCSIM_PATH, args);
         ::mkdir(dir.File("assets").c_str(), 0700);
@@ -263,17 +264,32 @@ TEST(KombaFlash, UnknownNameIsNotFlashed) {
     EXPECT_TRUE(ReceivedImage(LogLines(b.dir.File("frames.log"))).empty());
 }
 
+// The card download through the real port and escsim, for a card that echoes its
+// data bytes and one that answers them with its status byte 9: both end in
+// success, and escsim's record of what the card took is the file.
 TEST(KombaFlash, ProgramCardGetsItsFile) {
-    FlashBench b("card = LED\n");
-    sim::PgdRequest req;
-    req.lines = 8;
-    sim::PgdFile file;
-    std::string error;
-    ASSERT_TRUE(sim::BuildPgd(req, file, error)) << error;
-    WriteWholeFile(b.dir.File("assets/LED KOMBA V12.pgd"), file.text);
-    KombaResult r = b.Run({"--yes", "card", "Vizuz EZE Dareziv Ivav V12"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("OK: Download success"), std::string::npos) << r.err;
+    for (const char* answers : {"echo", "status"}) {
+        FlashBench b(std::string("card = LED\ncard_data = ") + answers + "\n");
+        sim::PgdRequest req;
+        req.lines = 8;
+        sim::PgdFile file;
+        std::string error;
+        ASSERT_TRUE(sim::BuildPgd(req, file, error)) << error;
+        WriteWholeFile(b.dir.File("assets/LED KOMBA V12.pgd"), file.text);
+        KombaResult r = b.Run({"--yes", "card", "Vizuz EZE Dareziv Ivav V12"});
+        EXPECT_EQ(r.status, 0) << answers << "\n" << r.err;
+        EXPECT_NE(r.err.find("OK: Download success"), std::string::npos) << answers << r.err;
+        b.sim->Stop();  // escsim writes what it received as it exits
+        static const char kDigits[] = "0123456789abcdef";
+        std::string hex;
+        for (uint8_t byte : file.bytes) {
+            hex += kDigits[byte >> 4];
+            hex += kDigits[byte & 15];
+        }
+        EXPECT_NE(ReadWholeFile(b.dir.File("received")).find("card = " + hex + "\n"),
+                  std::string::npos)
+            << answers;
+    }
 }
 
 TEST(KombaInspect, ShowsTheImageOrWhyNot) {

@@ -47,7 +47,8 @@ TEST(WindowHost, EachIntentShowsAndHidesItsControlsInOrder) {
         {"decline withdrawn", false, [](Host& h) { h.DeclineWithdrawn(); }, {"hide 1006"},
          false},
         {"transfer ended", true, [](Host& h) { h.TransferEnded(); }, {"hide 1030"}, true},
-        {"card released", false, [](Host& h) { h.CardReleased(); }, {"hide settings"}, false},
+        {"card released", false, [](Host& h) { h.CardReleased(); },
+         {"hide settings", "hide 1009"}, false},
     };
     for (const IntentCase& c : cases) {
         RecordingSurface surface;

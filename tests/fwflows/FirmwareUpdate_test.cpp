@@ -462,6 +462,7 @@ TEST(FirmwareUpdate, NotReadyEscIsRefused) {
 struct Card : Flashing {
     explicit Card(sim::CardKind kind, sim::Faults f = {})
         : Flashing(CardProfile(kind), std::move(f)) {}
+    Card(sim::EscProfile p, sim::Faults f) : Flashing(std::move(p), std::move(f)) {}
     static sim::EscProfile CardProfile(sim::CardKind kind) {
         sim::EscProfile p = sim::DefaultProfile();
         p.card = kind;
@@ -476,6 +477,20 @@ struct Card : Flashing {
         EXPECT_TRUE(sim::BuildPgd(r, file, error)) << error;
         std::ofstream(dir.File(name), std::ios::binary) << file.text;
         return file;
+    }
+    bool noFile = false;  // the asset folder holds no card file
+};
+
+// Tells the data bytes among the frames the host writes: the two after each 207.
+struct DataBytes {
+    int left = 0;
+    bool Is(const Frames::value_type& frame) {
+        if (left > 0) {
+            --left;
+            return true;
+        }
+        if (frame == Frames::value_type{207}) left = 2;
+        return false;
     }
 };
 
@@ -531,7 +546,7 @@ TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
         EXPECT_EQ(t.FramesOf(235), kCardEntryTries);
         EXPECT_TRUE(t.Shown("Fail"));
         EXPECT_FALSE(t.channel.IsOpen());
-        EXPECT_FALSE(t.host.timerRunning);  // the card is still attached
+        EXPECT_TRUE(t.host.timerRunning);  // the monitor looks again for what is attached
     }
     {
         Card t(sim::CardKind::Lcd, f);
@@ -546,47 +561,179 @@ TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
     }
 }
 
-// "Download success" only for a card that answered every exchange as expected;
-// the first exchange it did not answer so is named, and nothing follows it.
-TEST(CardUpdate, SuccessOnlyForDataTheCardConfirmed) {
+// A card's answers to its data bytes are not the protocol's: an echo card is
+// held to its echoes, a status card (9 to every data byte) is judged by its
+// closing exchanges, and a card that answers nothing is never said to have
+// confirmed the data. "Download success" needs the closing exchanges either way.
+TEST(CardUpdate, DataRepliesAreJudgedByWhatTheCardShowsItself) {
+    enum class End { Success, Unconfirmed, Failed };
+    constexpr size_t kWholeFile = SIZE_MAX;
+    // The line flips the reply to the Nth data byte (from 1): the card took the
+    // byte as sent, but its echo says otherwise.
+    auto flipEcho = [](int n) {
+        return [n, seen = 0, data = DataBytes{}](const Frames::value_type& frame,
+                                                 Frames::value_type& reply) mutable {
+            if (data.Is(frame) && ++seen == n && !reply.empty()) reply[0] ^= 0x10;
+        };
+    };
+    // From the Nth data group (207 and its two bytes) on, nothing comes back to
+    // anything: a card that went dead.
+    auto deadFromGroup = [](int n) {
+        return [n, groups = 0, data = DataBytes{}](const Frames::value_type& frame,
+                                                   Frames::value_type& reply) mutable {
+            if (!data.Is(frame) && frame == Frames::value_type{207}) ++groups;
+            if (groups >= n) reply.clear();
+        };
+    };
+    struct Case {
+        const char* name;
+        sim::CardData answers;
+        sim::Faults faults;
+        std::function<void(const Frames::value_type&, Frames::value_type&)> line;
+        End end;
+        const char* said;     // in what the user is told
+        size_t bytesTaken;    // data bytes the card got
+    };
+    sim::Faults corrupt20;
+    corrupt20.cardCorruptByte = 20;
+    sim::Faults corruptFirst;
+    corruptFirst.cardCorruptByte = 1;
+    sim::Faults noStore;
+    noStore.noReply = {253};
+    sim::Faults noFinish;
+    noFinish.noReply = {14};
+    sim::Faults quietFault;
+    quietFault.cardQuietData = true;
+    sim::Faults shortPrefix;
+    shortPrefix.shortReply[207] = 1;
+    sim::Faults noPrefix;
+    noPrefix.shortReply[207] = 0;
+    using D = sim::CardData;
+    const Case cases[] = {
+        {"echo card", D::Echo, {}, nullptr, End::Success, "Download success", kWholeFile},
+        {"status card", D::Status, {}, nullptr, End::Success, "Download success", kWholeFile},
+        {"status card, page store unanswered", D::Status, noStore, nullptr, End::Failed,
+         "page store", 64},
+        {"status card, finish unanswered", D::Status, noFinish, nullptr, End::Failed,
+         "end of the transfer", kWholeFile},
+        {"echo card, byte 20 flipped on its way", D::Echo, corrupt20, nullptr, End::Failed,
+         "data byte 20 (row 2)", 20},
+        {"echo card, its first byte flipped", D::Echo, corruptFirst, nullptr, End::Failed,
+         "data byte 1 (row 1)", 2},
+        {"echo card, the echo of byte 33 flipped", D::Echo, {}, flipEcho(33), End::Failed,
+         "data byte 33 (row 3)", 34},
+        {"quiet card (fault)", D::Echo, quietFault, nullptr, End::Unconfirmed,
+         "the card does not confirm the data", kWholeFile},
+        {"quiet card", D::Quiet, {}, nullptr, End::Unconfirmed,
+         "the card does not confirm the data", kWholeFile},
+        // The data prefix's reply is not examined.
+        {"prefix answered short", D::Echo, shortPrefix, nullptr, End::Success,
+         "Download success", kWholeFile},
+        {"prefix unanswered", D::Status, noPrefix, nullptr, End::Success, "Download success",
+         kWholeFile},
+        // ... but a card that answers nothing at all is given up, not run to the end.
+        {"card dead from group 11", D::Echo, {}, deadFromGroup(11), End::Failed,
+         "stopped answering", 20 + 2 * 16},
+    };
+    for (const Case& c : cases) {
+        sim::EscProfile p = Card::CardProfile(sim::CardKind::Led);
+        p.cardData = c.answers;
+        Card t(p, c.faults);
+        t.channel.damage = c.line;
+        const sim::PgdFile file = t.AddCardFile("LED KOMBA V12.pgd", 20);
+        UpdateFirmware(t.context);
+        const size_t taken = c.bytesTaken == kWholeFile ? file.bytes.size() : c.bytesTaken;
+        EXPECT_EQ(t.esc.CardData().size(), taken) << c.name;
+        EXPECT_TRUE(t.ShownWith(c.said)) << c.name;
+        EXPECT_EQ(t.Shown("OK: Download success"), c.end == End::Success) << c.name;
+        if (c.end == End::Success) {
+            EXPECT_EQ(t.esc.CardData(), file.bytes) << c.name;
+        }
+        if (c.end == End::Failed) {
+            EXPECT_TRUE(t.Shown("Fail")) << c.name;
+            EXPECT_TRUE(t.ShownWith(taken == 0 ? "nothing was written" : "incomplete file"))
+                << c.name;
+            EXPECT_TRUE(t.ShownWith("Run the card update again")) << c.name;
+        }
+        if (c.end == End::Unconfirmed) {
+            EXPECT_TRUE(t.Shown("LED KOMBA V12.pgd written; the card does not confirm the data"))
+                << c.name;
+        }
+        // Whatever the end, the card is let go and the monitor looks again.
+        EXPECT_EQ(t.link.monitor().attached, Attached::None) << c.name;
+        EXPECT_TRUE(t.host.timerRunning) << c.name;
+    }
+}
+
+// After a card update that did not succeed, the monitor runs again once the
+// user has read why: a card still on the port is offered again, an ESC put on
+// the port in its place is found, and until then the update button has no card
+// to update.
+TEST(CardUpdate, AfterAFailedOrCancelledUpdateTheMonitorFindsWhatIsOnThePort) {
+    sim::Faults corrupt;
+    corrupt.cardCorruptByte = 5;
+    sim::Faults silent;
+    silent.cardSilent = true;
     struct Case {
         const char* name;
         sim::Faults faults;
-        size_t bytesTaken;    // data bytes the card got
-        const char* trouble;  // in the failure's explanation; null: no failure
-        const char* left;     // what the card holds afterwards, as the user is told
+        std::function<void(Card&)> arrange;
+        const char* said;  // the last thing the user read
     };
-    sim::Faults corrupt;
-    corrupt.cardCorruptByte = 20;
-    sim::Faults noStore;
-    noStore.noReply = {253};
-    sim::Faults quiet;
-    quiet.cardQuietData = true;
-    sim::Faults noPrefix;
-    noPrefix.shortReply[207] = 1;
     const Case cases[] = {
-        {"corrupted byte", corrupt, 20, "data byte 20", "incomplete file"},
-        {"page store unanswered", noStore, 64, "page store", "incomplete file"},
-        {"data prefix answered short", noPrefix, 0, "data prefix", "nothing was written"},
-        {"data bytes unanswered", quiet, 128, nullptr, nullptr},
+        {"failed transfer", corrupt, [](Card&) {}, "data byte 5"},
+        {"cancelled wait for a silent card", silent, [](Card& t) { t.host.cancelAfter = 3; },
+         "cancelled before the card took anything"},
+        {"chooser cancelled", {}, [](Card& t) { t.host.chooserCancels = true; }, nullptr},
+        {"update not confirmed", {}, [](Card& t) { t.host.defaultAnswer = false; }, nullptr},
+        {"no card file", {}, [](Card& t) { t.noFile = true; }, "No File Read"},
     };
     for (const Case& c : cases) {
-        Card t(sim::CardKind::Led, c.faults);
-        t.AddCardFile("LED KOMBA V12.pgd", 8);
-        UpdateFirmware(t.context);
-        EXPECT_FALSE(t.Shown("OK: Download success")) << c.name;
-        EXPECT_EQ(t.esc.CardData().size(), c.bytesTaken) << c.name;
-        if (c.trouble != nullptr) {
-            EXPECT_TRUE(t.Shown("Fail")) << c.name;
-            EXPECT_TRUE(t.ShownWith(c.trouble)) << c.name;
-            EXPECT_TRUE(t.ShownWith(c.left)) << c.name;
-            EXPECT_TRUE(t.ShownWith("Run the card update again")) << c.name;
-            EXPECT_EQ(t.link.monitor().attached, Attached::Card) << c.name;
-            EXPECT_FALSE(t.host.timerRunning) << c.name;
-        } else {
-            EXPECT_TRUE(t.Shown("LED KOMBA V12.pgd written; the card does not confirm the data"))
-                << c.name;
-            EXPECT_EQ(t.link.monitor().attached, Attached::None) << c.name;
+        for (bool cardStays : {true, false}) {
+            const std::string name = std::string(c.name) + (cardStays ? ", card" : ", ESC");
+            Card t(sim::CardKind::Led, c.faults);
+            c.arrange(t);
+            if (!t.noFile) t.AddCardFile("LED KOMBA V12.pgd", 4);
+            UpdateFirmware(t.context);
+            EXPECT_FALSE(t.Shown("OK: Download success")) << name;
+            if (c.said != nullptr) {
+                // The message comes before the card is let go.
+                auto said = std::find_if(t.host.events.begin(), t.host.events.end(),
+                                         [&](const std::string& e) {
+                                             return e.find(c.said) != std::string::npos;
+                                         });
+                auto released = std::find(said, t.host.events.end(), "card released");
+                EXPECT_NE(said, t.host.events.end()) << name;
+                EXPECT_NE(released, t.host.events.end()) << name;
+            }
+            EXPECT_TRUE(t.host.Saw("card released")) << name;
+            EXPECT_EQ(t.link.monitor().attached, Attached::None) << name;
+            EXPECT_TRUE(t.host.timerRunning) << name;
+            EXPECT_FALSE(t.channel.IsOpen()) << name;
+
+            // The button pressed before the monitor looked: no card, no chooser,
+            // nothing on the port.
+            const size_t frames = t.channel.frames.size();
+            const size_t chooserAfter = t.host.chooserLists.size();
+            UpdateFirmware(t.context);
+            EXPECT_EQ(t.host.chooserLists.size(), chooserAfter) << name;
+            EXPECT_EQ(t.channel.frames.size(), frames) << name;
+
+            if (cardStays) {
+                const auto cards = std::count(t.host.events.begin(), t.host.events.end(),
+                                              std::string("card LED"));
+                t.Ticks(2);
+                EXPECT_EQ(t.link.monitor().attached, Attached::Card) << name;
+                EXPECT_EQ(std::count(t.host.events.begin(), t.host.events.end(),
+                                     std::string("card LED")),
+                          cards + 1)
+                    << name;
+            } else {
+                t.esc = sim::EscSimulator(sim::DefaultProfile());  // the card off, an ESC on
+                t.Ticks(3);
+                EXPECT_TRUE(t.host.escReady) << name;
+                EXPECT_EQ(t.link.monitor().attached, Attached::Esc) << name;
+            }
         }
     }
 }

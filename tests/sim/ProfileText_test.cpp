@@ -33,6 +33,12 @@ EscProfile Scrambled() {
     odd.checksum2[1] = 4;
     odd.temperature = 200;
     odd.voltage = 5;
+    odd.checksum1Echo = 0;
+    odd.checksum2Echo = 0xff;
+    odd.checksum1Mark = 0;
+    odd.checksum2Mark = 7;
+    odd.replyLead = 0;
+    odd.cardData = CardData::Quiet;
     return odd;
 }
 
@@ -124,6 +130,11 @@ TEST(ProfileTextTest, ErrorsNameTheLineAndLeaveTheProfileAlone) {
         {"state = sleeping", "line 1: bad value for 'state': 'sleeping'"},
         {"card = OLED", "line 1: bad value for 'card': 'OLED'"},
         {"has_custom = yes", "line 1: bad value for 'has_custom': 'yes'"},
+        {"reply_lead = 256", "line 1: bad value for 'reply_lead': '256'"},
+        {"reply_lead = command", "line 1: bad value for 'reply_lead': 'command'"},
+        {"checksum1_mark = 0x100", "line 1: bad value for 'checksum1_mark': '0x100'"},
+        {"checksum2_echo = -209", "line 1: bad value for 'checksum2_echo': '-209'"},
+        {"card_data = loud", "line 1: bad value for 'card_data': 'loud'"},
         {"version = \"12345678901234\"", "line 1: bad value for 'version': '12345678901234'"},
         {"firmware = 12345678901", "line 1: bad value for 'firmware': '12345678901'"},
         {"identity_name = Zelvaron1", "line 1: bad value for 'identity_name': 'Zelvaron1'"},
