@@ -66,6 +66,8 @@ JsonValue SettingsToJson(const EscSettings& s) {
 }
 
 std::string IdentificationText(const EscSettings& s) {
+    // A checksum word the ESC marked invalid has no text: a dash holds its place.
+    auto word = [](const std::string& text) { return text.empty() ? std::string("-") : text; };
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "Version:      %s\n"
@@ -75,8 +77,8 @@ std::string IdentificationText(const EscSettings& s) {
                   "Temperature:  %s\n"
                   "Voltage:      %s V\n",
                   s.versionText.c_str(), s.firmwareName.c_str(), s.profile, s.productId,
-                  s.productIdHigh, s.productIdLow, s.lotId1, s.lotId2, s.checksum1Text.c_str(),
-                  s.checksum2Text.c_str(), s.temperatureText.c_str(), s.voltageText.c_str());
+                  s.productIdHigh, s.productIdLow, s.lotId1, s.lotId2, word(s.checksum1Text).c_str(),
+                  word(s.checksum2Text).c_str(), s.temperatureText.c_str(), s.voltageText.c_str());
     return buf;
 }
 
