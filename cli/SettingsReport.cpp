@@ -84,11 +84,6 @@ std::string IdentificationText(const EscSettings& s) {
 
 namespace {
 
-// An option that is none the ESC offers: the ESC reported a code komba does not
-// know. Said, so it is not taken for an empty setting; the JSON of a read
-// carries the code itself.
-constexpr char kUnknownValue[] = "(unrecognised)";
-
 // Padded columns leave blanks at the end of a line whose last column is empty.
 void AddLine(std::string& out, const char* line) {
     std::string text(line);
@@ -109,14 +104,13 @@ std::string ParametersTable(const EscSettings& s) {
         } else {
             char option[16];
             std::snprintf(option, sizeof option, "%d/%d", s.edited[n], s.optionCount[n]);
-            std::string value = ValueText(n, s.edited[n], s);
-            if (value.empty() && s.KeepsEscCode(n)) value = kUnknownValue;
+            const std::string value = ShownValueText(n, s.edited[n], s);
             std::snprintf(line, sizeof line, " %2d  %-26s %-26s %-7s %s\n", n, p->key, p->label,
                           option, value.c_str());
         }
         AddLine(out, line);
     }
-    const std::string rotation = s.KeepsEscRotation() ? kUnknownValue : s.rotationText;
+    const std::string rotation = ShownRotationText(s.rotation);
     std::snprintf(line, sizeof line, "     %-26s %-26s %-7s %s\n", "MotorRotation",
                   "Motor Rotation", "", rotation.c_str());
     AddLine(out, line);

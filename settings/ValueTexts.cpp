@@ -105,4 +105,21 @@ std::string ChecksumText(uint8_t first, uint8_t second) {
     return buffer;
 }
 
+namespace {
+constexpr char kUnrecognised[] = "Unrecognised";
+}  // namespace
+
+std::string ShownValueText(int parameter, int option, const EscSettings& settings) {
+    std::string text = ValueText(parameter, option, settings);
+    if (!text.empty() || parameter < 1 || parameter > kParameterCount) return text;
+    const int count = settings.optionCount[parameter];
+    if (option < 1 || (count > 0 && option > count)) return kUnrecognised;
+    return text;
+}
+
+std::string ShownRotationText(int rotation) {
+    const std::string text = RotationText(rotation);
+    return text.empty() ? kUnrecognised : text;
+}
+
 }  // namespace komba

@@ -818,7 +818,7 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
     } else {
         plan.chevrons = ChevronBar(plan.dialPosition, width_, height_);
     }
-    plan.valueText = ValueText(item, ShownValue(s, item, n), s);
+    plan.valueText = ShownValueText(item, ShownValue(s, item, n), s);
     plan.customEditorShown = s.IsCustom(item) && FindCustomEditor(item) != nullptr;
     return plan;
 }

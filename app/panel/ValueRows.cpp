@@ -26,12 +26,12 @@ void WriteValueRows(CDlgscrollable& panel, const EscSettings& settings,
     panel.SetValue(kSoftwareVersionRow, softwareVersion);
     panel.SetValue(kFirmwareVersionRow, Text(settings.versionText));
     panel.SetValue(kModelRow, QStringLiteral("KOMBA-4"));
-    panel.SetValue(kMotorRotationRow, Text(RotationText(settings.rotation)));
+    panel.SetValue(kMotorRotationRow, Text(ShownRotationText(settings.rotation)));
     panel.SetValueColor(kMotorRotationRow,
                         settings.unsaved ? kChangedValueColor : kPlainValueColor);
     for (int row = kFirstItemRow; row <= kPanelRows; ++row) {
         const int item = ItemOfRow(row);
-        panel.SetValue(row, Text(ValueText(item, settings.edited[item], settings)));
+        panel.SetValue(row, Text(ShownValueText(item, settings.edited[item], settings)));
         panel.SetValueColor(row,
                             settings.changed[item] ? kChangedValueColor : kPlainValueColor);
     }

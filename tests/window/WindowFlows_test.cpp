@@ -279,6 +279,48 @@ TEST(WindowFlows, CustomBrakeStrengthIsChosenAndSent) {
     EXPECT_EQ(held.custom[at] * 256 + held.custom[at + 1], v);
 }
 
+// An ESC that uses every freedom its protocol leaves (codes the catalogue does
+// not know, a custom value between the editor's steps, an invalid checksum word,
+// replies whose first byte is 0): the window connects, shows it as it is, and a
+// send by pointer writes back exactly what the ESC held.
+TEST(WindowFlows, AnUnusualEscConnectsAndASendKeepsItsValues) {
+    SimWindowOptions o;
+    o.profile = "unusual.esc";
+    SimWindow s(o);
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.Connect()) << s.dlg->Link().monitor().identifyProblem;
+    const EscSettings& settings = s.dlg->Link().settings;
+    EXPECT_EQ(s.dlg->Panel()->Value(4)->text(), QStringLiteral("V4.1-0?"));
+    EXPECT_EQ(s.ValueOf(2), QStringLiteral("Unrecognised")) << "an unknown cut-off";
+    EXPECT_EQ(s.ValueOf(12), QStringLiteral("Custom 4500RPM"));
+    EXPECT_EQ(s.ValueOf(kBrakeStrength), QStringLiteral("Custom: 150%"));
+    EXPECT_EQ(settings.checksum1Text, "");
+    sim::EscProfile before;
+    ASSERT_TRUE(s.State(before));
+
+    // The boost start RPM's list offers the step below the ESC's own value.
+    s.ClickButton(kSetupButton);
+    s.ClickButton(ItemButtonId(12));
+    ASSERT_TRUE(s.Shown(kCustomList));
+    EXPECT_EQ(s.dlg->CustomList()->currentText().trimmed(), QStringLiteral("4000RPM"));
+    EXPECT_FALSE(settings.changed[12]) << "showing the list changes nothing";
+
+    s.ClickButton(kSendButton);
+    ASSERT_EQ(s.messages.size(), 1u);
+    EXPECT_EQ(s.messages[0].text,
+              "Send OK\nMotor Rotation kept as the ESC had it\nVoltage Cutoff kept as the ESC "
+              "had it\nThrottle Punch kept as the ESC had it");
+    sim::EscProfile after;
+    ASSERT_TRUE(s.State(after));
+    EXPECT_EQ(after.settings, before.settings);
+    EXPECT_EQ(after.custom, before.custom);
+
+    s.ClickButton(kReadButton);
+    ASSERT_EQ(s.messages.size(), 2u);
+    EXPECT_EQ(s.messages[1].text, "Read OK");
+    EXPECT_EQ(s.ValueOf(12), QStringLiteral("Custom 4500RPM"));
+}
+
 // Accepts the firmware chooser, run modally by the window, with its preselection,
 // noting what it listed. Its timer only fires inside the dialog's own event loop.
 class ChooserAnswerer {
