@@ -452,18 +452,21 @@ Plan MakePlan(const CampaignOptions& o, int index, const std::map<std::string, E
     p.command = kCommands[index % kCommandCount];
     p.chaosSeed = Mix(o.seed ^ (static_cast<uint64_t>(index) << 32)) & 0xFFFFFFFFULL;
     p.percent = o.clean ? 0 : kPercents[d.Below(6)];
+    // unusual.esc: an ESC whose steady replies hold codes, counts and marks komba
+    // does not expect; line damage must still never pass for them, nor they for damage.
     static const char* const kSettingsProfiles[] = {"default.esc", "drift.esc", "sparse.esc",
-                                                    "race.esc"};
+                                                    "race.esc", "unusual.esc"};
+    constexpr int kSettingsProfileCount = 5;
     switch (p.command) {
         case Command::Read:
         case Command::ReadJson:
         case Command::Info:
-            p.profile = kSettingsProfiles[d.Below(4)];
+            p.profile = kSettingsProfiles[d.Below(kSettingsProfileCount)];
             p.args = {CommandName(p.command)};
             if (p.command == Command::ReadJson) p.args = {"read", "--json"};
             break;
         case Command::Send:
-            p.profile = kSettingsProfiles[d.Below(4)];
+            p.profile = kSettingsProfiles[d.Below(kSettingsProfileCount)];
             p.args = {"send"};
             PlanEdits(d, escs.at(p.profile), p);
             break;
@@ -780,7 +783,7 @@ int main(int argc, char** argv) {
     }
     signal(SIGPIPE, SIG_IGN);
     std::map<std::string, EscProfile> escs;
-    for (const char* name : {"default.esc", "drift.esc", "sparse.esc", "race.esc"}) {
+    for (const char* name : {"default.esc", "drift.esc", "sparse.esc", "race.esc", "unusual.esc"}) {
         EscProfile p = komba::sim::DefaultProfile();
         if (!komba::sim::LoadProfile(o.profiles + "/" + name, p, error)) {
             std::fprintf(stderr, "fault_campaign: %s\n", error.c_str());
