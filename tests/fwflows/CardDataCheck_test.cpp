@@ -29,29 +29,50 @@ TEST(CardDataCheck, ProvesOnlyWhatTheCardHasShown) {
         {"echo card", {{0x12, 0x12, true}, {0x34, 0x34, true}}, false, -1, P::Confirmed},
         {"status card", {{0x12, 9, true}, {0x34, 9, true}}, false, -1, P::Confirmed},
         // Whatever else a status card sends, it is never held to an echo.
-        {"status card, an odd reply", {{0x12, 9, true}, {0x34, 0x77, true}}, false, -1,
+        {"status card, an odd reply",
+         {{0x12, 9, true}, {0x34, 0x77, true}},
+         false,
+         -1,
          P::Confirmed},
         {"quiet card", {{0x12, 0, false}, {0x34, 0, false}}, false, -1, P::Unconfirmed},
         // A file of 9s: echo and status look the same, and every reply matches.
         {"only 9s", {{9, 9, true}, {9, 9, true}}, false, -1, P::Confirmed},
         // 9s first tell nothing; the card shows what it is with the first other byte.
         {"echo card after 9s, then a mismatch",
-         {{9, 9, true}, {0x12, 0x12, true}, {0x34, 0x35, true}}, true, 2, P::Confirmed},
+         {{9, 9, true}, {0x12, 0x12, true}, {0x34, 0x35, true}},
+         true,
+         2,
+         P::Confirmed},
         {"status card after 9s", {{9, 9, true}, {0x12, 9, true}}, false, -1, P::Confirmed},
         // The first byte damaged before the card has shown anything: the echoes after
         // it make it a mismatch, and the first one is named.
         {"echo card, its first byte damaged",
-         {{0x12, 0x13, true}, {0x34, 0x34, true}}, true, 0, P::Confirmed},
+         {{0x12, 0x13, true}, {0x34, 0x34, true}},
+         true,
+         0,
+         P::Confirmed},
         // An echo card's byte that arrived as 9 is no status answer.
-        {"echo card, a byte arriving as 9", {{0x12, 0x12, true}, {0x34, 9, true}}, true, 1,
+        {"echo card, a byte arriving as 9",
+         {{0x12, 0x12, true}, {0x34, 9, true}},
+         true,
+         1,
          P::Confirmed},
         // Echoes with a reply cut short: not contradicted, not confirmed either.
-        {"echo card, a reply cut short", {{0x12, 0x12, true}, {0x34, 0x34, false}}, false, -1,
+        {"echo card, a reply cut short",
+         {{0x12, 0x12, true}, {0x34, 0x34, false}},
+         false,
+         -1,
          P::Unconfirmed},
-        {"echo card, a reply missing", {{0x12, 0x12, true}, {0x34, 0, false}}, false, -1,
+        {"echo card, a reply missing",
+         {{0x12, 0x12, true}, {0x34, 0, false}},
+         false,
+         -1,
          P::Unconfirmed},
         // Replies that are neither echoes nor status bytes prove nothing.
-        {"unexplained replies", {{0x12, 0x55, true}, {0x34, 0x56, true}}, false, -1,
+        {"unexplained replies",
+         {{0x12, 0x55, true}, {0x34, 0x56, true}},
+         false,
+         -1,
          P::Unconfirmed},
     };
     for (const CheckCase& c : cases) {
