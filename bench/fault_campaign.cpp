@@ -56,6 +56,7 @@ struct CampaignOptions {
     int budgetSeconds = 0;   // the whole campaign (0: no bound); runs not started are skipped
     bool clean = false;      // every run on a clean line: the campaign's own false alarms
     int only = -1;           // just this run number
+    std::string command;     // only the runs of this command ("card"); --runs counts them
     std::string komba = KOMBA_KOMBA_PATH;
     std::string escsim = KOMBA_ESCSIM_PATH;
     std::string profiles = KOMBA_SIM_PROFILES_DIR;
@@ -66,9 +67,12 @@ const char* const kUsage =
     "usage: fault_campaign [--seed N] [--runs N] [--jobs 1|2] [--limit SECONDS]\n"
     "                      [--budget SECONDS] [--clean] [--only RUN] [--komba PATH]\n"
     "                      [--escsim PATH] [--profiles DIR] [--verbose]\n"
+    "                      [--command read|read-json|info|send|flash|card]\n"
     "Runs komba (read, read --json, info, send, flash, card) against escsim --chaos and\n"
     "counts false successes, stray writes, sanitizer reports, hangs and crashes; exits 1\n"
-    "when there is any. --clean runs every case on a clean line.\n";
+    "when there is any. --clean runs every case on a clean line. --command keeps the\n"
+    "runs of one command, each under the number (and so the draws) it has in the full\n"
+    "campaign; --runs then counts those runs.\n";
 
 bool ParseNumber(const std::string& text, long long max, long long& out) {
     if (text.empty() || text.size() > 19) return false;
@@ -112,6 +116,11 @@ bool ParseOptions(int argc, char** argv, CampaignOptions& o, std::string& error)
         } else if (a == "--budget") {
             ok = ParseNumber(v, 86400, n);
             o.budgetSeconds = static_cast<int>(n);
+        } else if (a == "--command") {
+            static const char* const kNames[] = {"read", "read-json", "info",
+                                                 "send", "flash",     "card"};
+            ok = std::find(std::begin(kNames), std::end(kNames), v) != std::end(kNames);
+            o.command = v;
         } else if (a == "--only") {
             ok = ParseNumber(v, 100000, n);
             o.only = static_cast<int>(n);
@@ -363,6 +372,11 @@ const char* CommandName(Command c) {
         case Command::Card: return "card";
     }
     return "?";
+}
+
+// The command's name as --command takes it.
+std::string CommandOption(Command c) {
+    return c == Command::ReadJson ? "read-json" : CommandName(c);
 }
 
 // The text a success ends with; info has none beyond its exit status.
@@ -799,9 +813,21 @@ int main(int argc, char** argv) {
     const std::string root = tmpl;
 
     std::vector<Plan> plans;
-    for (int i = 0; i < o.runs; ++i) {
-        if (o.only >= 0 && i != o.only) continue;
-        plans.push_back(MakePlan(o, i, escs));
+    if (o.command.empty()) {
+        for (int i = 0; i < o.runs; ++i) {
+            if (o.only >= 0 && i != o.only) continue;
+            plans.push_back(MakePlan(o, i, escs));
+        }
+    } else {
+        // The full campaign's numbering, so a run found here repeats with --only.
+        for (int i = 0; static_cast<int>(plans.size()) < o.runs; ++i) {
+            if (CommandOption(kCommands[i % kCommandCount]) != o.command) continue;
+            if (o.only >= 0 && i != o.only) {
+                if (i > o.only) break;
+                continue;
+            }
+            plans.push_back(MakePlan(o, i, escs));
+        }
     }
     std::printf("fault campaign: seed %llu, %zu runs, %d at a time, komba %s\n",
                 static_cast<unsigned long long>(o.seed), plans.size(), o.jobs, o.komba.c_str());

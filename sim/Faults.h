@@ -38,7 +38,7 @@ struct Faults {
     // acknowledgement (in front of the echo counts: between two replies).
     std::optional<uint32_t> loaderBabble;
     int cardCorruptByte = 0;  // the Nth data byte (from 1) arrives bit-flipped (0: never)
-    bool cardQuietData = false;  // data bytes are stored but not answered
+    bool cardQuietData = false;  // data bytes are stored but not answered (card_data = quiet)
 };
 
 }  // namespace komba::sim

@@ -339,7 +339,8 @@ bool MainWindowController::OnButton(int id) {
 void MainWindowController::RunFirmwareUpdate() {
     if (firmware_ == nullptr) return;
     // The update says itself when it finished (OnFirmwareUpdated); a cancelled or
-    // failed one leaves the menu as it was.
+    // failed one leaves the menu as it was. A card update lets the card go however
+    // it ends (CardReleased): the monitor offers whatever is on the port next.
     const auto kept = [this] {
         return keeper_ != nullptr && keeper_->LastFlashSnapshot().has_value()
                    ? keeper_->LastFlashSnapshot()->id

@@ -95,8 +95,11 @@ bool CommandAnswered(FirmwareContext& c, uint8_t code, const char* what, CardRes
 // back to any of the three.
 bool DataGroup(EscChannel& ch, const uint8_t bytes[2], size_t index, CardDataCheck& check) {
     // The prefix's reply is read and not examined: the card's protocol gives it
-    // no meaning, so a card may answer it as it likes. Only its silence counts,
-    // together with the data's, as a sign of a card that has gone.
+    // no meaning, so holding a card to (207, 9) here would turn away a card that
+    // answers otherwise. Nothing is lost by that: a prefix that never reached the
+    // card leaves it taking the data bytes as commands, which an echoing card then
+    // does not echo, and the closing exchanges are checked. Only its silence
+    // counts, together with the data's, as the sign of a card that has gone.
     uint8_t prefix[2];
     const bool prefixComplete = CardExchange(ch, kCardData, prefix, 2, kCardByteReplyMs);
     bool silent = CardDataCheck::Silent(prefix[0], prefixComplete);

@@ -39,21 +39,34 @@ struct Step {
 const std::vector<Step>& EscScript() {
     using R = Replier;
     static const std::vector<Step> steps = {
-        {{250}, R::Firmware},     {{249}, R::Firmware},
-        {{213}, R::Firmware},     {{213}, R::Firmware},
-        {{213}, R::Firmware},     {{250}, R::Firmware},
-        {{233}, R::Firmware},     {{215}, R::Firmware},
-        {{216}, R::Firmware},     {{218}, R::Firmware},
-        {{210}, R::Firmware},     {{211}, R::Firmware},
-        {{212}, R::Firmware},     {{245}, R::Firmware},
-        {{217}, R::Firmware},     {{219}, R::Firmware},
-        {{208}, R::Checksum1},    {{209}, R::Checksum2},
-        {{0}, R::Firmware},       {{227, 3}, R::Firmware},
+        {{250}, R::Firmware},
+        {{249}, R::Firmware},
+        {{213}, R::Firmware},
+        {{213}, R::Firmware},
+        {{213}, R::Firmware},
+        {{250}, R::Firmware},
+        {{233}, R::Firmware},
+        {{215}, R::Firmware},
+        {{216}, R::Firmware},
+        {{218}, R::Firmware},
+        {{210}, R::Firmware},
+        {{211}, R::Firmware},
+        {{212}, R::Firmware},
+        {{245}, R::Firmware},
+        {{217}, R::Firmware},
+        {{219}, R::Firmware},
+        {{208}, R::Checksum1},
+        {{209}, R::Checksum2},
+        {{0}, R::Firmware},
+        {{227, 3}, R::Firmware},
         {{227, 11, 0, 50}, R::Firmware},
         {{241, 0xD8, 0x12, 0x34}, R::Firmware},
-        {{220}, R::Firmware},     {{214}, R::Loader},
-        {{250}, R::Loader},       {{0}, R::Loader},
-        {{221}, R::Loader},       {{250}, R::Firmware},
+        {{220}, R::Firmware},
+        {{214}, R::Loader},
+        {{250}, R::Loader},
+        {{0}, R::Loader},
+        {{221}, R::Loader},
+        {{250}, R::Firmware},
         {{208}, R::FlashedChecksum},
     };
     return steps;
@@ -64,9 +77,10 @@ const std::vector<Step>& EscScript() {
 const std::vector<Step>& CardScript() {
     using R = Replier;
     static const std::vector<Step> steps = {
-        {{250}, R::Card}, {{235}, R::Card},           {{223}, R::Card},
-        {{207}, R::Card}, {{0x12}, R::CardFirstData}, {{0x34}, R::CardSecondData},
-        {{253}, R::Card}, {{14}, R::Card},
+        {{250}, R::Card},           {{235}, R::Card},
+        {{223}, R::Card},           {{207}, R::Card},
+        {{0x12}, R::CardFirstData}, {{0x34}, R::CardSecondData},
+        {{253}, R::Card},           {{14}, R::Card},
     };
     return steps;
 }
@@ -86,8 +100,8 @@ std::vector<Bytes> Replies(const std::string& profileText, const std::vector<Ste
 // What a key does to the replies of the repliers it touches: one byte set to a
 // value, or the reply taken away.
 struct KeyCase {
-    const char* key;          // the profile line under test
-    bool card;                // run the card's script instead of the ESC's
+    const char* key;  // the profile line under test
+    bool card;        // run the card's script instead of the ESC's
     std::set<Replier> touched;
     size_t byte;
     uint8_t value;
@@ -127,8 +141,8 @@ TEST(ReplyVarietyTest, EachKeyChangesExactlyItsOwnBytes) {
                 }
             }
             changed += expected != plain[i];
-            EXPECT_EQ(keyed[i], expected) << c.key << ", step " << i << " (frame "
-                                          << int{script[i].frame[0]} << ")";
+            EXPECT_EQ(keyed[i], expected)
+                << c.key << ", step " << i << " (frame " << int{script[i].frame[0]} << ")";
         }
         // The key shows in the replies (the default does not already hold its
         // value everywhere), and only where it touches something.
@@ -183,8 +197,7 @@ TEST(ReplyVarietyTest, UnusualProfileLoadsAndSurvivesTheStateFile) {
     const Bytes version = sim.HandleFrame({215});
     ASSERT_EQ(version.size(), 15u);
     EXPECT_EQ(version[0], 0);
-    EXPECT_EQ(std::string(version.begin() + 1, version.begin() + 1 + p.version.size()),
-              p.version);
+    EXPECT_EQ(std::string(version.begin() + 1, version.begin() + 1 + p.version.size()), p.version);
     EXPECT_EQ(sim.HandleFrame({208})[3], p.checksum1Mark);
     EXPECT_EQ(sim.HandleFrame({209}), (Bytes{209, p.checksum2[0], p.checksum2[1], 1}));
 }

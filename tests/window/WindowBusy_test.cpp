@@ -200,7 +200,8 @@ TEST(WindowBusy, FlashKeepsTheWindowAliveAndRefusesCommands) {
 }
 
 // A program card that never answers its entry: the window offers Cancel while it
-// waits, and a press on it ends the update at once with nothing written.
+// waits, and a press on it ends the update at once with nothing written; the
+// window then watches the port again.
 TEST(WindowBusy, CancelEndsTheWaitForASilentCard) {
     SimWindowOptions o;
     o.simArgs = {"--card", "LCD", "--card-silent"};
@@ -249,6 +250,11 @@ TEST(WindowBusy, CancelEndsTheWaitForASilentCard) {
     EXPECT_EQ(VisibleButton(s.dlg.get(), QStringLiteral("Cancel")), nullptr)
         << "no Cancel once the wait is over";
     EXPECT_FALSE(s.dlg->Controller().busy());
+    // The card was let go after the message and the monitor runs again: the card,
+    // still on the port, is offered again without restarting the window.
+    EXPECT_TRUE(s.dlg->TimerActive());
+    for (int i = 0; i < 6 && !s.Shown(kFirmwareButton); ++i) s.dlg->Tick();
+    EXPECT_TRUE(s.Shown(kFirmwareButton));
 }
 
 }  // namespace
