@@ -71,14 +71,19 @@ TEST(ValueRows, EveryRowShowsItsItemsText) {
     EXPECT_EQ(panel.Caption(18)->text(), QStringLiteral("BOOST\nSTART RPM"));
 }
 
-TEST(ValueRows, UnrecognisedOptionShowsNoText) {
+// A code komba does not know is said to be one, never left blank as if the
+// item were empty; an option the ESC offers but has no words for stays blank.
+TEST(ValueRows, UnrecognisedOptionSaysSo) {
     EscSettings s = FilledSettings();
     s.edited[9] = 0;
     s.rotation = 4;
+    s.optionCount[4] = 11;
+    s.edited[4] = 10;  // throttle punch option 10: offered, without a text
     CDlgscrollable panel(nullptr, true, QStringLiteral("/nonexistent"));
     WriteValueRows(panel, s, QString());
-    EXPECT_EQ(panel.Value(13)->text(), QString());
-    EXPECT_EQ(panel.Value(6)->text(), QString());
+    EXPECT_EQ(panel.Value(13)->text(), QStringLiteral("Unrecognised"));
+    EXPECT_EQ(panel.Value(6)->text(), QStringLiteral("Unrecognised"));
+    EXPECT_EQ(panel.Value(RowOfItem(4))->text(), QString());
 }
 
 TEST(ValueRows, OptionCountsHideRowsButNotSeparators) {
