@@ -34,6 +34,19 @@ using test::SimWindowOptions;
 constexpr int kDragBrake = 6;
 const QColor kPink(255, 85, 180);
 
+// Pixels of the splash notice's amber frame along its top edge.
+int AmberPixelsOnTroubleFrame(CZT_KombaDlg& dlg) {
+    const QImage shot = dlg.grab().toImage();
+    const QRect box = dlg.SplashNoticeRect();
+    const int y = box.top();
+    int n = 0;
+    for (int x = box.left(); x < box.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 130 && c.green() < 210 && c.blue() < 70) ++n;
+    }
+    return n;
+}
+
 #ifndef _WIN32
 // The port troubles of a pseudo-terminal: a link to it, its mode bits and its lock.
 // The real port calls, except that a device nobody may read or write is refused as
@@ -66,19 +79,6 @@ public:
 private:
     std::shared_ptr<PortSystem> real_ = RealPortSystem();
 };
-
-// Pixels of the trouble panel's amber frame along its top edge.
-int AmberPixelsOnTroubleFrame(CZT_KombaDlg& dlg) {
-    const QImage shot = dlg.grab().toImage();
-    const QRect box = dlg.ConnectionTroubleRect();
-    const int y = box.top();
-    int n = 0;
-    for (int x = box.left(); x < box.right(); ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        if (c.red() > 200 && c.green() > 130 && c.green() < 210 && c.blue() < 70) ++n;
-    }
-    return n;
-}
 
 TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
     struct Case {
@@ -133,16 +133,18 @@ TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
             expected.path = c.kind == PortErrorKind::NoPort ? ""
                             : o.portPath.empty()            ? s.sim->path()
                                                             : o.portPath;
-            EXPECT_EQ(plan.connectionTrouble, DescribePortError(expected)) << tick;
+            EXPECT_EQ(plan.splash.reason, SplashReason::PortShut) << tick;
+            EXPECT_EQ(plan.splash.text, DescribePortError(expected)) << tick;
         }
-        EXPECT_FALSE(s.dlg->LastPaint().connectionTrouble.empty());
+        EXPECT_FALSE(s.dlg->LastPaint().splash.text.empty());
         EXPECT_GT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 2) << "painted";
         s.dlg->grab().save(
             QString::fromStdString("/tmp/komba-w2-trouble-" + std::string(c.name) + ".png"));
         if (c.cure) {
             c.cure(s);
             s.dlg->Tick();
-            EXPECT_EQ(s.dlg->LastPaint().connectionTrouble, "") << "the next tick clears it";
+            EXPECT_NE(s.dlg->LastPaint().splash.reason, SplashReason::PortShut)
+                << "the next tick clears it";
             EXPECT_LT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 10);
             EXPECT_TRUE(s.Connect());
             EXPECT_EQ(s.dlg->LastPaint().splashPicture, 0);
