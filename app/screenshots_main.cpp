@@ -327,7 +327,7 @@ void ShootConnectionTrouble(const Layout& layout, const std::string& port,
     auto shoot = [&](const char* name, const WindowOptions& options) {
         auto window = Open(layout, options, assets);
         Settle(1200);  // the monitor's first ticks
-        if (window->LastPaint().connectionTrouble.empty()) {
+        if (window->LastPaint().splash.reason != SplashReason::PortShut) {
             shooter.Fail(std::string(name) + ": the splash gives no reason");
         }
         shooter.Save(*window, name);

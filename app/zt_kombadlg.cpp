@@ -361,7 +361,7 @@ void CZT_KombaDlg::Redraw() {
                                plan_.connected != painted.connected ||
                                plan_.connectionPicture != painted.connectionPicture ||
                                plan_.connectionRect != painted.connectionRect ||
-                               plan_.connectionTrouble != painted.connectionTrouble;
+                               plan_.splash != painted.splash;
     const Rect& bar = plan_.progressRect;
     progress_->setGeometry(bar.x, bar.y, bar.width, bar.height);
     // The window paints the bar before the splash, which covers the whole window: a
@@ -379,67 +379,90 @@ void CZT_KombaDlg::Redraw() {
 
 namespace {
 
-// The trouble box's title and body fonts for a layout.
-QFont TroubleTitleFont(bool large) {
+// The notice box's title and body fonts for a layout.
+QFont NoticeTitleFont(bool large) {
     QFont title(QStringLiteral("DejaVu Sans"));
     title.setPixelSize(large ? 20 : 16);
     title.setBold(true);
     return title;
 }
 
-QFont TroubleBodyFont(bool large) {
-    QFont body = TroubleTitleFont(large);
+QFont NoticeBodyFont(bool large) {
+    QFont body = NoticeTitleFont(large);
     body.setPixelSize(large ? 16 : 13);
     body.setBold(false);
     return body;
 }
 
-constexpr int kTroublePadX = 16;
-constexpr int kTroublePadY = 10;
+constexpr int kNoticePadX = 16;
+constexpr int kNoticePadY = 10;
+const QColor kNoticeAmber(255, 170, 0);
+
+int NoticeTitleHeight(const SplashNotice& notice, bool large) {
+    return notice.title.empty() ? 0 : QFontMetrics(NoticeTitleFont(large)).height() + 6;
+}
 
 }  // namespace
 
-QRect CZT_KombaDlg::ConnectionTroubleRect() const {
-    // Under the splash's ring, in place of its "connect the ESC" line, which says
-    // nothing useful while the port stays shut; as tall as its text, never past
-    // the window's bottom.
-    const int margin = width() / 10;
-    const int top = height() * 78 / 100;
-    const int boxWidth = width() - 2 * margin;
-    const int textWidth = boxWidth - 2 * kTroublePadX;
-    const int titleHeight = QFontMetrics(TroubleTitleFont(IsLarge())).height() + 6;
-    const int bodyHeight =
-        QFontMetrics(TroubleBodyFont(IsLarge()))
-            .boundingRect(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::TextWordWrap,
-                          Text(plan_.connectionTrouble))
-            .height();
-    const int wanted = 2 * kTroublePadY + titleHeight + bodyHeight + 4;
-    return QRect(margin, top, boxWidth, std::min(wanted, height() - top - 8));
+QRect CZT_KombaDlg::SplashNoticeRect() const {
+    const SplashNotice& notice = plan_.splash;
+    const int w = width();
+    const int h = height();
+    const double k = w / 1024.0;  // the splash picture's scale
+    if (notice.reason == SplashReason::ConnectEsc) {
+        // The line under the splash's ring, over the picture's fading rule.
+        return QRectF(0, h - 120 * k, w, 40 * k).toRect();
+    }
+    // A box under the splash's ring, as tall as its text. A long one (many damaged
+    // replies) grows upwards rather than past the window's bottom, but never over
+    // the splash's title.
+    const int margin = w / 10;
+    const int boxWidth = w - 2 * margin;
+    const int textWidth = boxWidth - 2 * kNoticePadX;
+    const int bodyHeight = QFontMetrics(NoticeBodyFont(IsLarge()))
+                               .boundingRect(QRect(0, 0, textWidth, h),
+                                             Qt::AlignLeft | Qt::TextWordWrap, Text(notice.text))
+                               .height();
+    const int wanted = 2 * kNoticePadY + NoticeTitleHeight(notice, IsLarge()) + bodyHeight + 4;
+    const int bottom = h - 8;
+    const int highest = static_cast<int>(h / 2 + 48 * k);
+    const int top = std::max(highest, std::min(h * 78 / 100, bottom - wanted));
+    return QRect(margin, top, boxWidth, std::min(wanted, bottom - top));
 }
 
-void CZT_KombaDlg::PaintConnectionTrouble(QPainter& painter) {
-    // What keeps the port shut and what to do about it, in the words the command
-    // line uses.
-    const QRect box = ConnectionTroubleRect();
+void CZT_KombaDlg::PaintSplashNotice(QPainter& painter) {
+    const SplashNotice& notice = plan_.splash;
+    const bool large = IsLarge();
+    const QRect box = SplashNoticeRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 170, 0), 2));
+    if (notice.reason == SplashReason::ConnectEsc) {
+        // Nothing is wrong as far as the window knows: the quiet line of the splash.
+        QFont line(QStringLiteral("DejaVu Sans"));
+        line.setPixelSize(std::max(1, width() * 18 / 1024));
+        painter.setFont(line);
+        painter.setPen(QColor(150, 160, 175));
+        painter.drawText(box, Qt::AlignCenter, Text(notice.text));
+        painter.restore();
+        return;
+    }
+    // What keeps the ESC from being shown and what to do about it, framed so it is
+    // not taken for the splash's decoration.
+    painter.setPen(QPen(kNoticeAmber, 2));
     painter.setBrush(QColor(10, 12, 18));
     painter.drawRoundedRect(box, 8, 8);
-    const QFont title = TroubleTitleFont(IsLarge());
-    const QFont body = TroubleBodyFont(IsLarge());
-    const QRect inner = box.adjusted(kTroublePadX, kTroublePadY, -kTroublePadX, -kTroublePadY);
-    const int titleHeight = QFontMetrics(title).height() + 6;
-    painter.setFont(title);
-    painter.setPen(QColor(255, 170, 0));
-    painter.drawText(QRect(inner.x(), inner.y(), inner.width(), titleHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("The ESC cannot be reached"));
-    painter.setFont(body);
+    const QRect inner = box.adjusted(kNoticePadX, kNoticePadY, -kNoticePadX, -kNoticePadY);
+    const int titleHeight = NoticeTitleHeight(notice, large);
+    if (titleHeight > 0) {
+        painter.setFont(NoticeTitleFont(large));
+        painter.setPen(kNoticeAmber);
+        painter.drawText(QRect(inner.x(), inner.y(), inner.width(), titleHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, Text(notice.title));
+    }
+    painter.setFont(NoticeBodyFont(large));
     painter.setPen(Qt::white);
     painter.drawText(inner.adjusted(0, titleHeight, 0, 0),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                     Text(plan_.connectionTrouble));
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Text(notice.text));
     painter.restore();
 }
 
@@ -461,7 +484,7 @@ void CZT_KombaDlg::paintEvent(QPaintEvent*) {
     if (plan_.splashPicture != 0) {
         const QImage& splash = Resource(plan_.splashPicture);
         if (!splash.isNull()) painter.drawImage(0, 0, splash);
-        if (!plan_.connectionTrouble.empty()) PaintConnectionTrouble(painter);
+        PaintSplashNotice(painter);
     }
     if (plan_.connected && plan_.connectionPicture != 0) {
         const QImage& status = Resource(plan_.connectionPicture);

@@ -125,8 +125,9 @@ public:
     // What the last paint drew.
     const PaintPlan& LastPaint() const { return plan_; }
     const ProgressView& Progress() const { return *progress_; }
-    // Where the splash shows why the port cannot be opened.
-    QRect ConnectionTroubleRect() const;
+    // Where the splash says what it says (LastPaint().splash): its line, or the
+    // framed box of a reason no ESC is shown.
+    QRect SplashNoticeRect() const;
     // The status strip of a running port operation, with its Cancel.
     BusyView* Busy() const { return busyView_; }
 
@@ -203,7 +204,7 @@ private:
     void SaveScreenshot();
     void Milestone(const char* what);
     void ReportMissingPicture(int png);
-    void PaintConnectionTrouble(QPainter& painter);
+    void PaintSplashNotice(QPainter& painter);
     // A picture the window paints itself, decoded once.
     const QImage& Resource(int png);
 

@@ -1,5 +1,7 @@
 #include "link/ConnectionMonitor.h"
 
+#include <string>
+
 #include "settings/ValueTexts.h"
 
 namespace komba {
@@ -70,9 +72,21 @@ void RefreshLiveValues(EscLink& link) {
     link.host.LiveValues(s.temperatureText, s.voltageText);
 }
 
+// Keeps why the last identification did not count; the front end draws again
+// when that changes, since it may say so while no ESC is shown.
+void SetIdentifyProblem(EscLink& link, const std::string& problem) {
+    MonitorState& m = link.monitorState();
+    if (m.identifyProblem == problem) return;
+    m.identifyProblem = problem;
+    link.host.Redraw();
+}
+
 void IdleBranch(EscLink& link) {
     MonitorState& m = link.monitorState();
+    // An ESC that no longer answers takes the reason its identification failed
+    // with it: whatever answers next is identified afresh.
     if (!link.channel.IsOpen()) {
+        SetIdentifyProblem(link, "");
         link.DiscoverPort();
         return;
     }
@@ -82,6 +96,7 @@ void IdleBranch(EscLink& link) {
     // reach the confirmation that follows.
     if (!Exchange(link.channel, code, link.replies.poll.data(), 2, kShortReplyMs,
                   kConnectedPollWireLength)) {
+        SetIdentifyProblem(link, "");
         link.DiscoverPort();
         return;
     }
@@ -240,12 +255,11 @@ void ShowReadyAfterFlash(EscLink& link) {
 
 bool IdentifyEsc(EscLink& link) {
     ReplyProblems problems = FetchRecord(link, RecordRead::Identification);
+    SetIdentifyProblem(link, problems.Text());
     if (!problems.empty()) {
-        link.monitorState().identifyProblem = problems.Text();
         link.Trace("\nidentification: " + link.monitorState().identifyProblem);
         return false;
     }
-    link.monitorState().identifyProblem.clear();
     DecodeRecord(link);
     return true;
 }

@@ -23,7 +23,8 @@ void ShowReadyAfterFlash(EscLink& link);
 
 // The identification that follows a confirmed programming request. False when
 // a reply did not count: the record is left as it was, the problem is traced and
-// kept in the monitor's identifyProblem, and the next tick tries again.
+// kept in the monitor's identifyProblem (the front end is asked to draw again when
+// it changes), and the next tick tries again.
 bool IdentifyEsc(EscLink& link);
 
 // The ESC has gone: the view is taken down and the identification forgotten.

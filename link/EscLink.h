@@ -51,7 +51,7 @@ struct MonitorState {
     Attached attached = Attached::None;
     bool escPresent = false;  // the settings view shows an ESC
     // Why the last identification did not count ("settings (no answer)"); empty
-    // once one did.
+    // once one did, and once the ESC stopped answering (or its port stayed shut).
     std::string identifyProblem;
 };
 

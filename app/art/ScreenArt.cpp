@@ -83,10 +83,8 @@ QImage DrawSplash(const ArtEntry& entry) {
     p.setPen(palette::Accent());
     p.drawText(QRectF(0, h / 2, w, 36 * k), Qt::AlignCenter,
                QStringLiteral("BRUSHLESS ESC CONFIGURATION"));
-    p.setFont(ArtFont(static_cast<int>(18 * k), false));
-    p.setPen(palette::DimText());
-    p.drawText(QRectF(0, h - 120 * k, w, 40 * k), Qt::AlignCenter,
-               QStringLiteral("Connect the ESC through its USB adapter and power it on"));
+    // The line above the rule is the window's: it says why no ESC is shown, which
+    // the picture cannot know.
     FadingLine(p, w * 0.2, w * 0.8, h - 70 * k, palette::Accent());
     return image;
 }

@@ -786,7 +786,7 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
     const ViewState view = link_.monitor().viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
-        plan.connectionTrouble = connectionTrouble_;
+        plan.splash = ChooseSplashNotice(connectionTrouble_, link_.monitor().identifyProblem);
         return plan;
     }
     const EscSettings& s = link_.settings;

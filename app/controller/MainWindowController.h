@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/controller/DialGeometry.h"
+#include "app/controller/SplashNotice.h"
 #include "app/controller/TeamPage.h"
 #include "app/controller/WindowControls.h"
 #include "app/controller/WindowLayout.h"
@@ -59,8 +60,9 @@ struct PaintPlan {
     std::vector<DialMark> dialMarks;
     bool customEditorShown = false;
 
-    // Over the splash: why the port cannot be opened and what to do (empty: nothing).
-    std::string connectionTrouble;
+    // What the splash says (with a splash picture only): why no ESC is shown and
+    // what to do.
+    SplashNotice splash;
 };
 
 class MainWindowController {

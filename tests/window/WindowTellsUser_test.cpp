@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 
 #include "app/controller/MainWindowController.h"
@@ -33,6 +34,19 @@ using test::SimWindowOptions;
 
 constexpr int kDragBrake = 6;
 const QColor kPink(255, 85, 180);
+
+// Pixels of the splash notice's amber frame along its top edge.
+int AmberPixelsOnTroubleFrame(CZT_KombaDlg& dlg) {
+    const QImage shot = dlg.grab().toImage();
+    const QRect box = dlg.SplashNoticeRect();
+    const int y = box.top();
+    int n = 0;
+    for (int x = box.left(); x < box.right(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 200 && c.green() > 130 && c.green() < 210 && c.blue() < 70) ++n;
+    }
+    return n;
+}
 
 #ifndef _WIN32
 // The port troubles of a pseudo-terminal: a link to it, its mode bits and its lock.
@@ -66,19 +80,6 @@ public:
 private:
     std::shared_ptr<PortSystem> real_ = RealPortSystem();
 };
-
-// Pixels of the trouble panel's amber frame along its top edge.
-int AmberPixelsOnTroubleFrame(CZT_KombaDlg& dlg) {
-    const QImage shot = dlg.grab().toImage();
-    const QRect box = dlg.ConnectionTroubleRect();
-    const int y = box.top();
-    int n = 0;
-    for (int x = box.left(); x < box.right(); ++x) {
-        const QColor c = shot.pixelColor(x, y);
-        if (c.red() > 200 && c.green() > 130 && c.green() < 210 && c.blue() < 70) ++n;
-    }
-    return n;
-}
 
 TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
     struct Case {
@@ -133,16 +134,18 @@ TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
             expected.path = c.kind == PortErrorKind::NoPort ? ""
                             : o.portPath.empty()            ? s.sim->path()
                                                             : o.portPath;
-            EXPECT_EQ(plan.connectionTrouble, DescribePortError(expected)) << tick;
+            EXPECT_EQ(plan.splash.reason, SplashReason::PortShut) << tick;
+            EXPECT_EQ(plan.splash.text, DescribePortError(expected)) << tick;
         }
-        EXPECT_FALSE(s.dlg->LastPaint().connectionTrouble.empty());
+        EXPECT_FALSE(s.dlg->LastPaint().splash.text.empty());
         EXPECT_GT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 2) << "painted";
         s.dlg->grab().save(
             QString::fromStdString("/tmp/komba-w2-trouble-" + std::string(c.name) + ".png"));
         if (c.cure) {
             c.cure(s);
             s.dlg->Tick();
-            EXPECT_EQ(s.dlg->LastPaint().connectionTrouble, "") << "the next tick clears it";
+            EXPECT_NE(s.dlg->LastPaint().splash.reason, SplashReason::PortShut)
+                << "the next tick clears it";
             EXPECT_LT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 10);
             EXPECT_TRUE(s.Connect());
             EXPECT_EQ(s.dlg->LastPaint().splashPicture, 0);
@@ -152,6 +155,80 @@ TEST(WindowTellsUser, SplashSaysWhyThePortCannotBeOpenedAndWhatToDo) {
     }
 }
 #endif
+
+// Greys and whites (the splash's texts; its ring and rules are blue) in the bottom
+// quarter of the window, outside `skip`.
+int TextPixelsLowOnSplash(CZT_KombaDlg& dlg, const QRect& skip) {
+    const QImage shot = dlg.grab().toImage();
+    int n = 0;
+    for (int y = shot.height() * 3 / 4; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (skip.contains(x, y)) continue;
+            const QColor c = shot.pixelColor(x, y);
+            const int low = std::min({c.red(), c.green(), c.blue()});
+            const int high = std::max({c.red(), c.green(), c.blue()});
+            if (low > 60 && high - low < 40) ++n;
+        }
+    }
+    return n;
+}
+
+// Whites inside the box, inside its frame.
+int WhitePixelsIn(CZT_KombaDlg& dlg, const QRect& box) {
+    const QImage shot = dlg.grab().toImage();
+    int n = 0;
+    for (int y = box.top() + 4; y < box.bottom() - 3; ++y) {
+        for (int x = box.left() + 4; x < box.right() - 3; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++n;
+        }
+    }
+    return n;
+}
+
+// An ESC that answers its polls while its settings reply keeps arriving cut short:
+// the splash says so, in both layouts, and not "connect the ESC" as if nothing
+// answered; once the ESC stops answering, the splash is back to its own line.
+TEST(WindowTellsUser, SplashSaysTheIdentificationArrivesDamaged) {
+    constexpr int kAnsweredPolls = 3;
+    const std::string damaged =
+        "The ESC answers, but its identification arrives damaged: settings (no answer); "
+        "check the adapter and cable.";
+    for (const int screenHeight : {700, 1024}) {
+        SCOPED_TRACE(screenHeight);
+        SimWindowOptions o;
+        o.screenHeight = screenHeight;
+        o.simArgs = {"--short-reply", "216:5", "--stop-after-polls",
+                     std::to_string(kAnsweredPolls)};
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        for (int tick = 0; tick < kAnsweredPolls; ++tick) {
+            s.dlg->Tick();
+            const PaintPlan& plan = s.dlg->LastPaint();
+            EXPECT_NE(plan.splashPicture, 0) << tick;
+            EXPECT_EQ(plan.splash.reason, SplashReason::IdentificationDamaged) << tick;
+            EXPECT_EQ(plan.splash.text, damaged) << tick;
+            EXPECT_TRUE(s.dlg->Panel()->isHidden()) << tick;
+        }
+        const QRect box = s.dlg->SplashNoticeRect();
+        EXPECT_TRUE(s.dlg->rect().contains(box));
+        EXPECT_GT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 2) << "its box is painted";
+        EXPECT_GT(WhitePixelsIn(*s.dlg, box), 200) << "with its words in it";
+        EXPECT_EQ(TextPixelsLowOnSplash(*s.dlg, box), 0) << "and nothing else under the ring";
+        s.dlg->grab().save(QString::fromStdString("/tmp/komba-w2-damaged-identification-" +
+                                                  std::to_string(s.dlg->width()) + ".png"));
+
+        // The ESC goes: the first unanswered poll takes its reason away.
+        s.dlg->Tick();
+        const PaintPlan& plan = s.dlg->LastPaint();
+        EXPECT_NE(plan.splashPicture, 0);
+        EXPECT_EQ(plan.splash.reason, SplashReason::ConnectEsc);
+        EXPECT_EQ(plan.splash.text, "Connect the ESC through its USB adapter and power it on");
+        EXPECT_LT(AmberPixelsOnTroubleFrame(*s.dlg), s.dlg->width() / 10);
+        EXPECT_GT(TextPixelsLowOnSplash(*s.dlg, QRect()), 100) << "the splash's line is painted";
+        EXPECT_TRUE(s.messages.empty());
+    }
+}
 
 // Accepts or cancels the firmware chooser the window runs modally.
 class ChooserAnswerer {
