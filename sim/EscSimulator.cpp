@@ -43,9 +43,10 @@ EscSimulator::EscSimulator(EscProfile profile, Faults faults)
     unplugged_ = faults_.stopAfterPolls == 0;
 }
 
-std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& frame) {
-    if (frame.empty()) return {};
-    received_.push_back(frame);
+std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& sent) {
+    if (sent.empty()) return {};
+    received_.push_back(sent);
+    const std::vector<uint8_t> frame = OnTheLine(sent);
     if (exitRequested_ || unplugged_) return {};
     // Records and card data are payload: the faults keyed on command codes must
     // not see their first byte as a command.
@@ -79,6 +80,17 @@ std::vector<uint8_t> EscSimulator::HandleFrame(const std::vector<uint8_t>& frame
         reply.resize(cut->second);
     }
     return reply;
+}
+
+std::vector<uint8_t> EscSimulator::OnTheLine(const std::vector<uint8_t>& sent) {
+    std::vector<uint8_t> frame = sent;
+    int seen = 0;  // this frame's number among those of its command; 0: not counted yet
+    for (const FrameFlip& flip : faults_.frameFlips) {
+        if (flip.command != sent[0]) continue;
+        if (seen == 0) seen = ++flipSeen_[flip.command];
+        if (flip.nth == seen) frame[0] ^= flip.mask;
+    }
+    return frame;
 }
 
 FrameCut EscSimulator::CutFrame(const uint8_t* data, size_t size) const {

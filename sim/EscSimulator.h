@@ -29,6 +29,8 @@ public:
 
     // One complete command frame in (1, 2 or 4 bytes), the reply out (empty: no reply).
     std::vector<uint8_t> HandleFrame(const std::vector<uint8_t>& frame);
+    // The frame as it reaches the ESC: the same, or damaged by a frame flip.
+    std::vector<uint8_t> OnTheLine(const std::vector<uint8_t>& sent);
     // How much of what has arrived (`data`) the next frame takes: command frames,
     // the loader's records by their length, or single bytes for a program card.
     FrameCut CutFrame(const uint8_t* data, size_t size) const;
@@ -73,6 +75,7 @@ private:
     Faults faults_;
     std::vector<std::vector<uint8_t>> received_;
     std::map<uint8_t, int> receipts_;  // per command, for exitOn
+    std::map<uint8_t, int> flipSeen_;  // per command, for frameFlips
     int polls_ = 0;
     int writes_ = 0;
     int confirmRun_ = 0;  // consecutive 213s while ready

@@ -44,10 +44,13 @@ std::string EscsimUsage() {
            "              [--wrong-checksum] [--restart-waiting] [--flashed-count BYTE:N]...\n"
            "              [--card-silent]\n"
            "              [--loader-babble SEED] [--card-corrupt-byte N] [--card-quiet-data]\n"
+           "              [--flip-frame CODE:N:MASK]...\n"
            "              [--chaos SEED[:PERCENT]] [--received FILE]\n"
            "loader records are numbered from 1 (long and short alike) over the whole run\n"
            "--chaos damages PERCENT (default 5) of the exchanges on the wire, chosen from SEED;\n"
-           "the ESC itself stays truthful, so --state and --received show what it holds\n";
+           "the ESC itself stays truthful, so --state and --received show what it holds\n"
+           "--flip-frame: the Nth frame of command CODE reaches the ESC with its first byte\n"
+           "XORed with MASK, and the ESC acts on it (a write landing on another setting)\n";
 }
 
 bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out,
@@ -133,6 +136,16 @@ bool ParseEscsimOptions(const std::vector<std::string>& args, EscsimOptions& out
         } else if (name == "--loader-babble") {
             ok = ParseCountText(value, count);
             if (ok) o.faults.loaderBabble = static_cast<uint32_t>(count);
+        } else if (name == "--flip-frame") {
+            // CODE:N:MASK: the Nth frame of command CODE arrives with its first
+            // byte XORed with MASK.
+            FrameFlip flip;
+            const size_t a = value.find(':');
+            const size_t b = a == std::string::npos ? a : value.find(':', a + 1);
+            ok = b != std::string::npos && ParseByteText(value.substr(0, a), flip.command) &&
+                 ParseCountText(value.substr(a + 1, b - a - 1), flip.nth) && flip.nth >= 1 &&
+                 ParseByteText(value.substr(b + 1), flip.mask) && flip.mask != 0;
+            if (ok) o.faults.frameFlips.push_back(flip);
         } else if (name == "--card-corrupt-byte") {
             ok = ParseCountText(value, o.faults.cardCorruptByte) && o.faults.cardCorruptByte >= 1;
         } else if (name == "--chaos") {

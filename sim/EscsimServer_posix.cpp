@@ -266,7 +266,13 @@ private:
             NoteChaos(frame, intake);
             return true;
         }
-        std::vector<uint8_t> reply = sim_.HandleFrame(frame);
+        std::vector<uint8_t> reply;
+        if (intake == ChaosKind::FrameFlip) {
+            NoteChaos(frame, intake);
+            reply = sim_.HandleFrame(chaos_.Arriving(frame));
+        } else {
+            reply = sim_.HandleFrame(frame);
+        }
         std::string error;
         if (!SaveState(error)) std::fprintf(stderr, "escsim: %s\n", error.c_str());
         if (sim_.ExitRequested()) return false;

@@ -6,8 +6,18 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace komba::sim {
+
+// A command frame damaged on its way to the ESC: the `nth` frame (from 1) whose
+// first byte is `command` arrives with its first byte XORed with `mask`. The
+// ESC acts on the damaged frame and answers it, as a real one would.
+struct FrameFlip {
+    uint8_t command = 0;
+    int nth = 1;
+    uint8_t mask = 0;
+};
 
 struct Faults {
     std::set<uint8_t> noReply;             // commands ignored: no reply, no effect
@@ -38,7 +48,8 @@ struct Faults {
     // acknowledgement (in front of the echo counts: between two replies).
     std::optional<uint32_t> loaderBabble;
     int cardCorruptByte = 0;  // the Nth data byte (from 1) arrives bit-flipped (0: never)
-    bool cardQuietData = false;  // data bytes are stored but not answered (card_data = quiet)
+    bool cardQuietData = false;  // data bytes are stored but not answered
+    std::vector<FrameFlip> frameFlips;  // incoming frames damaged on the line (card_data = quiet)
 };
 
 }  // namespace komba::sim

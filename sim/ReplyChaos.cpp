@@ -10,6 +10,7 @@ constexpr ChaosKind kReplyKinds[] = {
     ChaosKind::Garble,     ChaosKind::Zero,        ChaosKind::BitFlip, ChaosKind::DropFirst,
     ChaosKind::InsertFirst, ChaosKind::Short,      ChaosKind::Long,    ChaosKind::Delay,
     ChaosKind::EchoBefore, ChaosKind::EchoInstead, ChaosKind::Flood,   ChaosKind::DropFrame,
+    ChaosKind::FrameFlip,
 };
 constexpr int kReplyKindCount = sizeof kReplyKinds / sizeof kReplyKinds[0];
 
@@ -54,6 +55,7 @@ const char* ChaosKindName(ChaosKind kind) {
         case ChaosKind::EchoInstead: return "echo-instead";
         case ChaosKind::Flood: return "flood";
         case ChaosKind::DropFrame: return "drop-frame";
+        case ChaosKind::FrameFlip: return "frame-flip";
         case ChaosKind::Silent: return "silent";
         case ChaosKind::RemovePort: return "remove-port";
     }
@@ -90,7 +92,22 @@ ChaosKind ReplyChaos::Intake(const std::vector<uint8_t>&) {
     if (static_cast<int>(roll % 100) < settings_.percent) {
         pending_ = kReplyKinds[pick % kReplyKindCount];
     }
-    return pending_ == ChaosKind::DropFrame ? ChaosKind::DropFrame : ChaosKind::None;
+    if (pending_ == ChaosKind::DropFrame || pending_ == ChaosKind::FrameFlip) {
+        const ChaosKind intake = pending_;
+        // The reply to what arrived goes back undamaged: one fault per exchange.
+        pending_ = ChaosKind::None;
+        return intake;
+    }
+    return ChaosKind::None;
+}
+
+std::vector<uint8_t> ReplyChaos::Arriving(const std::vector<uint8_t>& frame) {
+    std::vector<uint8_t> out = frame;
+    if (!out.empty()) {
+        out[static_cast<size_t>(Below(static_cast<int>(out.size())))] ^=
+            static_cast<uint8_t>(1u << Below(8));
+    }
+    return out;
 }
 
 std::vector<ChaosStep> ReplyChaos::Reply(const std::vector<uint8_t>& frame,
@@ -147,6 +164,7 @@ std::vector<ChaosStep> ReplyChaos::Reply(const std::vector<uint8_t>& frame,
             // The caller does not hand such a frame to the ESC; nothing comes back.
             return {};
         case ChaosKind::None:
+        case ChaosKind::FrameFlip:  // the frame was hurt, its reply goes back whole
         case ChaosKind::Silent:
         case ChaosKind::RemovePort:
             break;

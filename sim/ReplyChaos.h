@@ -35,6 +35,7 @@ enum class ChaosKind {
     EchoInstead,  // the frame echoed back, no reply
     Flood,        // unsolicited bytes before or after the reply
     DropFrame,    // the frame never reaches the ESC: no effect, no reply
+    FrameFlip,    // one bit of the frame flipped on its way: the ESC acts on what arrived
     Silent,       // the line has gone quiet for good: the ESC acts, answers nothing
     RemovePort,   // the ESC acts on the frame, then its port vanishes
 };
@@ -55,9 +56,11 @@ public:
 
     // Decided when a frame arrives, before the ESC sees it: None (hand it to the
     // ESC and send back what `Reply` makes of the answer), DropFrame (lost on the
-    // way), Silent (the ESC acts, nothing goes back) or RemovePort (the ESC acts,
+    // way), FrameFlip (hand `Arriving(frame)` to the ESC instead), Silent (the ESC acts, nothing goes back) or RemovePort (the ESC acts,
     // then the port vanishes).
     ChaosKind Intake(const std::vector<uint8_t>& frame);
+    // After Intake said FrameFlip: the frame as it reaches the ESC.
+    std::vector<uint8_t> Arriving(const std::vector<uint8_t>& frame);
     // What goes back for the ESC's `reply` to the frame just taken in (`reply` may
     // be empty). `kind` receives the damage done (None: the reply as it is).
     std::vector<ChaosStep> Reply(const std::vector<uint8_t>& frame,

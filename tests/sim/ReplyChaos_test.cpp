@@ -19,6 +19,7 @@ struct Exchange {
     ChaosKind intake;
     ChaosKind kind;
     std::vector<ChaosStep> steps;
+    std::vector<uint8_t> arrived;  // the frame the ESC got after a FrameFlip
 };
 
 std::vector<Exchange> Exchanges(ChaosSettings settings, int frames) {
@@ -28,7 +29,10 @@ std::vector<Exchange> Exchanges(ChaosSettings settings, int frames) {
         Exchange e;
         e.intake = chaos.Intake(kFrame);
         e.kind = ChaosKind::None;
-        if (e.intake == ChaosKind::None) e.steps = chaos.Reply(kFrame, kReply, e.kind);
+        if (e.intake == ChaosKind::FrameFlip) e.arrived = chaos.Arriving(kFrame);
+        if (e.intake == ChaosKind::None || e.intake == ChaosKind::FrameFlip) {
+            e.steps = chaos.Reply(kFrame, kReply, e.kind);
+        }
         out.push_back(e);
     }
     return out;
@@ -44,6 +48,7 @@ bool SameExchanges(const std::vector<Exchange>& a, const std::vector<Exchange>& 
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].intake != b[i].intake || a[i].kind != b[i].kind) return false;
+        if (a[i].arrived != b[i].arrived) return false;
         if (a[i].steps.size() != b[i].steps.size()) return false;
         for (size_t j = 0; j < a[i].steps.size(); ++j) {
             if (a[i].steps[j].delayMs != b[i].steps[j].delayMs ||
@@ -84,7 +89,10 @@ TEST(ReplyChaosTest, TheShareOfDamagedExchangesFollowsThePercent) {
             for (const Exchange& e : Exchanges({seed, percent}, 250)) {
                 if (e.intake == ChaosKind::Silent || e.intake == ChaosKind::RemovePort) break;
                 ++seen;
-                if (e.intake == ChaosKind::DropFrame || e.kind != ChaosKind::None) ++damaged;
+                if (e.intake == ChaosKind::DropFrame || e.intake == ChaosKind::FrameFlip ||
+                    e.kind != ChaosKind::None) {
+                    ++damaged;
+                }
             }
         }
         const double share = 100.0 * damaged / seen;
@@ -97,6 +105,17 @@ TEST(ReplyChaosTest, EachDamageIsWhatItSays) {
     std::map<ChaosKind, int> seen;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         for (const Exchange& e : Exchanges({seed, 100}, 200)) {
+            if (e.intake == ChaosKind::FrameFlip) {
+                // One bit of the frame, and the reply to it goes back whole.
+                ASSERT_EQ(e.arrived.size(), kFrame.size());
+                int bits = 0;
+                for (size_t i = 0; i < kFrame.size(); ++i) {
+                    bits += __builtin_popcount(unsigned(e.arrived[i] ^ kFrame[i]));
+                }
+                EXPECT_EQ(bits, 1);
+                EXPECT_EQ(e.kind, ChaosKind::None);
+                EXPECT_EQ(Joined(e.steps), kReply);
+            }
             if (e.intake != ChaosKind::None) {
                 ++seen[e.intake];
                 continue;
@@ -164,7 +183,7 @@ TEST(ReplyChaosTest, EachDamageIsWhatItSays) {
          {ChaosKind::Garble, ChaosKind::Zero, ChaosKind::BitFlip, ChaosKind::DropFirst,
           ChaosKind::InsertFirst, ChaosKind::Short, ChaosKind::Long, ChaosKind::Delay,
           ChaosKind::EchoBefore, ChaosKind::EchoInstead, ChaosKind::Flood, ChaosKind::DropFrame,
-          ChaosKind::Silent, ChaosKind::RemovePort}) {
+          ChaosKind::FrameFlip, ChaosKind::Silent, ChaosKind::RemovePort}) {
         EXPECT_GT(seen[k], 0) << ChaosKindName(k);
     }
 }
