@@ -23,6 +23,7 @@ public:
     CliSnapshotKeeper(const std::string& dataFolder, std::FILE* err);
     bool KeepBeforeWrite(const EscSettings& held, WriteReason reason,
                          std::string& problem) override;
+    std::string LastKeptName() const override { return keeper_.LastKeptName(); }
     // The setup kept before the last firmware update, if one was.
     const std::optional<Setup>& LastFlashSnapshot() const {
         return keeper_.LastFlashSnapshot();

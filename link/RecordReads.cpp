@@ -150,6 +150,10 @@ ReplyFault ReadCustomValues(EscLink& link, EscSettings& held) {
     return fault;
 }
 
+ReplyFault ReadSettingsDump(EscLink& link, uint8_t* reply17) {
+    return ReadReply(link.channel, kSettingsRequest, reply17);
+}
+
 ReplyProblems ReadChecksums(EscLink& link) {
     ReplyProblems problems;
     FetchChecksums(link, problems);

@@ -31,6 +31,8 @@ ReplyProblems ReadModelReplies(EscLink& link);
 // The custom values the ESC holds now, into `held` (its custom bytes only);
 // the send checks with it what the dump cannot show.
 ReplyFault ReadCustomValues(EscLink& link, EscSettings& held);
+// The settings dump (216) as the ESC holds it now, into `reply17`.
+ReplyFault ReadSettingsDump(EscLink& link, uint8_t* reply17);
 ReplyProblems ReadChecksums(EscLink& link);
 
 }  // namespace komba

@@ -19,6 +19,9 @@ public:
     // not be kept and the write must not go on; `problem` then says why.
     virtual bool KeepBeforeWrite(const EscSettings& held, WriteReason reason,
                                  std::string& problem) = 0;
+    // How the user finds what was kept last ("'before send 2026-…' (setup 5)"),
+    // for a failed write's message; empty when nothing was kept.
+    virtual std::string LastKeptName() const { return ""; }
 };
 
 }  // namespace komba

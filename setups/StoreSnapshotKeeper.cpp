@@ -28,4 +28,9 @@ bool StoreSnapshotKeeper::KeepBeforeWrite(const EscSettings& held, WriteReason r
     return ask_ && ask_(problem);
 }
 
+std::string StoreSnapshotKeeper::LastKeptName() const {
+    if (!lastKept_) return "";
+    return "'" + lastKept_->name + "' (setup " + std::to_string(lastKept_->id) + ")";
+}
+
 }  // namespace komba

@@ -24,6 +24,7 @@ public:
 
     bool KeepBeforeWrite(const EscSettings& held, WriteReason reason,
                          std::string& problem) override;
+    std::string LastKeptName() const override;
 
     // The setup kept before the last firmware update that was kept, for
     // restoring it once the new firmware runs.

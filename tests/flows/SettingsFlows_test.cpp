@@ -137,13 +137,15 @@ TEST(SendSettings, WritesAllFifteenItemsInOrderAndVerifiesEach) {
     const std::vector<uint8_t> commands = {235, 236, 226, 229, 230, 232, 227, 228,
                                            233, 234, 239, 224, 238, 225, 237};
     Frames sent = t.FramesSince(mark);
-    // Brake strength and boost start RPM carry custom values: they are read back
-    // (twice, to agree) once all items are in.
-    ASSERT_EQ(sent.size(), 2 * commands.size() + 2);
+    // Once all items are in, the whole dump and the custom values are read back
+    // (each twice, to agree): a damaged frame may have landed on another item.
+    ASSERT_EQ(sent.size(), 2 * commands.size() + 4);
     for (size_t i = 0; i < commands.size(); ++i) {
         EXPECT_EQ(sent[2 * i][0], commands[i]) << "item " << i + 1;
         EXPECT_EQ(sent[2 * i + 1], std::vector<uint8_t>{216});
     }
+    EXPECT_EQ(sent[sent.size() - 4], std::vector<uint8_t>{216});
+    EXPECT_EQ(sent[sent.size() - 3], std::vector<uint8_t>{216});
     EXPECT_EQ(sent[sent.size() - 2], std::vector<uint8_t>{245});
     EXPECT_EQ(sent.back(), std::vector<uint8_t>{245});
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{235, 0}));
