@@ -423,6 +423,17 @@ int ExportSetup(const Setup& s, const std::string& file, bool force, const std::
         std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
         return kExitFailed;
     }
+    // The file takes its name by a rename, which would put a regular file in
+    // place of a FIFO, a device or a socket: only a regular file is replaced.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(err,
+                     "%s is not a regular file; a setup is exported only to a regular file or a "
+                     "new name. Nothing was written.\n",
+                     file.c_str());
+        return kExitFailed;
+    }
     if (!force && PathExists(file)) {
         std::fprintf(err, "%s exists; --force overwrites it. Nothing was written.\n",
                      file.c_str());
@@ -756,6 +767,14 @@ int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string
         ApplyReport report = ApplyTeamSetup(*team, link.settings);
         std::fprintf(err, "Team setting %d: %s, %s, %s.\n", team->code, DriverName(team->driver),
                      Printable(team->teamClass).c_str(), Printable(team->date).c_str());
+        // Sending the ESC its own values back and calling that a success would
+        // hide that the team setting gave it nothing.
+        if (report.applied.empty() && !report.rotationApplied) {
+            std::fprintf(err,
+                         "None of its values fits this ESC (%s); nothing was sent.\n",
+                         LabelList(report.skipped).c_str());
+            return kExitFailed;
+        }
         return SendApplied(link, report, out, err);
     }
     if (o.action == "save") return SaveFromEsc(o, link, err);

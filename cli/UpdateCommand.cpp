@@ -19,18 +19,20 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
         team ? check.CheckTeamSettingUpdate() : check.CheckFirmwareUpdate();
     // Refused entries were only traced; the user should know they were there.
     if (check.RefusedEntries() > 0) {
+        const bool values = check.RefusedForValues() > 0;
+        const bool codes = check.RefusedEntries() > check.RefusedForValues();
+        const char* why = !team            ? "not a firmware file name"
+                          : values && codes ? "code out of range, or values an ESC cannot hold"
+                          : values          ? "values an ESC cannot hold"
+                                            : "code out of range";
         std::fprintf(err, "komba: %d %s from the server refused (%s); --trace names them.\n",
-                     check.RefusedEntries(), team ? "team setting(s)" : "file(s)",
-                     team ? "code out of range" : "not a firmware file name");
+                     check.RefusedEntries(), team ? "team setting(s)" : "file(s)", why);
     }
     switch (outcome) {
         case UpdateOutcome::NothingNew:
             return kExitOk;
         case UpdateOutcome::Updated:
-            if (check.FailedFiles() == 0) return kExitOk;
-            std::fprintf(err, "komba: %d firmware file(s) could not be written to %s.\n",
-                         check.FailedFiles(), assetFolder.c_str());
-            return kExitFailed;
+            return kExitOk;
         case UpdateOutcome::Declined:
             std::fprintf(err,
                          "komba: nothing was %s (the question was answered No); --yes "
@@ -42,6 +44,11 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
                          assetFolder.c_str());
             return kExitFailed;
         case UpdateOutcome::StoreFailed:
+            if (!team) {
+                std::fprintf(err, "komba: %d firmware file(s) could not be written to %s.\n",
+                             check.FailedFiles(), assetFolder.c_str());
+                return kExitFailed;
+            }
             std::fprintf(
                 err, "komba: only %d of %d new team setting(s) were stored in %sdb.sqlite%s%s.\n",
                 check.StoredRecords(), check.StoredRecords() + check.FailedRecords(),
@@ -73,6 +80,8 @@ int RunUpdateCommand(const CliOptions& o, const std::string& assetFolder, std::F
             }
             // The shell's convention for a program ended by a signal.
             return StopSignal() > 0 ? 128 + StopSignal() : kExitFailed;
+        case UpdateOutcome::ServerRefused:
+        case UpdateOutcome::NotADescription:
         case UpdateOutcome::DatabaseFailed:
             break;  // the check showed its message
     }

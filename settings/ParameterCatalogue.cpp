@@ -136,6 +136,13 @@ int DefaultOption(int n, uint8_t code) {
     return 1;
 }
 
+int MostOptions(int n) {
+    const ParameterInfo* info = FindParameter(n);
+    if (info == nullptr) return 0;
+    if (n == 2) return kCutoffOptions;
+    return std::max(info->codeMax + 1, info->customCount);
+}
+
 uint8_t CutoffCode(int option) {
     if (option < 1 || option > kCutoffOptions) return kCutoffCodes[0];
     return kCutoffCodes[option - 1];

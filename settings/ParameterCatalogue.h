@@ -39,6 +39,9 @@ const ParameterInfo* FindParameterByKey(const std::string& key);
 // defaults dump (1 when unrecognised). Parameter numbers outside 1..14 give 0.
 int SettingsOption(int n, uint8_t code);
 int DefaultOption(int n, uint8_t code);
+// The most options parameter n can have on any ESC: the codes its settings
+// dump can name, or its custom option; 0 for numbers outside 1..14.
+int MostOptions(int n);
 // The voltage cut-off's character code for an option; 38 for anything unknown.
 uint8_t CutoffCode(int option);
 

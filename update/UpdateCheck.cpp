@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "firmware/FirmwareImage.h"
+#include "settings/ParameterCatalogue.h"
 #include "link/Host.h"
 #include "link/StopRequest.h"
 #include "teamsettings/CDbSQLite.h"
@@ -27,6 +28,10 @@ namespace {
 const char* const kDescriptionPath = "/solvanta/XX_update.xml";
 const char* const kTeamCaption = "check update TeamSetting";
 const char* const kFirmwareCaption = "check update Firmware";
+constexpr long kHttpOk = 200;
+
+// Motor rotation: 0 CW, 1 CCW.
+constexpr int kMostRotation = 1;
 
 // The children of a TeamSetting after its Version, in the order they are read.
 struct TeamField {
@@ -66,6 +71,13 @@ std::string UpdateServerHost(const std::string& commandLineHost) {
     return kDefaultUpdateHost;
 }
 
+std::string UrlHostPart(const std::string& url) {
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    const size_t end = url.find_first_of("/?#", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 std::string UpdateDescriptionUrl(const std::string& host) {
     return "http://" + host + kDescriptionPath;
 }
@@ -80,6 +92,10 @@ void UpdateCheck::SetFetchTimeouts(long connectSeconds, long stallSeconds, long 
 }
 
 void UpdateCheck::Trace(const std::string& line) const { host_.Trace(line); }
+
+const char* UpdateCheck::Caption() const {
+    return mode_ == UpdateMode::TeamSettings ? kTeamCaption : kFirmwareCaption;
+}
 
 void UpdateCheck::Refuse(const std::string& what, const std::string& text) {
     ++refusedEntries_;
@@ -116,6 +132,8 @@ UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
     failedRecords_ = 0;
     storeFailure_.clear();
     refusedEntries_ = 0;
+    refusedForValues_ = 0;
+    httpStatus_ = 0;
     RemoveStaleTemporaries();
     std::string text;
     bool fetched = false;
@@ -126,6 +144,7 @@ UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
         grab.SetCancel(StopRequested);
         fetched = grab.GetFile(url_, text, kUpdateAgent, nullptr);
         fetchStatus_ = grab.StatusText();
+        httpStatus_ = grab.HttpStatus();
     };
     if (runFetch_) {
         runFetch_(download);
@@ -138,13 +157,32 @@ UpdateOutcome UpdateCheck::CollectUpdates(int highestCode) {
     // A transfer that broke off or timed out is a failure even with part of the
     // description here: what is missing may hold every new entry, and reading
     // the rest as "nothing new" would report a failure as success.
-    if (!fetched || text.empty()) {
+    if (!fetched) {
         host_.Message("HERE", "");
         return UpdateOutcome::FetchFailed;
     }
-    // A document that does not parse has no elements: nothing is found.
+    // An error page is no description, whatever it holds: a 404 whose body
+    // happens to be XML must not be read as the server's news.
+    if (httpStatus_ != kHttpOk) {
+        host_.Message("The update server " + UrlHostPart(url_) + " answered HTTP " +
+                          std::to_string(httpStatus_) + "; nothing was changed.",
+                      Caption());
+        return UpdateOutcome::ServerRefused;
+    }
+    if (text.empty()) {
+        host_.Message("HERE", "");
+        return UpdateOutcome::FetchFailed;
+    }
+    // A description cut short or garbled may lack every new entry; reading the
+    // rest would call a failure "nothing new".
     CMarkup xml;
-    xml.SetDocument(std::string_view(text));
+    if (!xml.SetDocument(std::string_view(text))) {
+        host_.Message("The update description from " + UrlHostPart(url_) +
+                          " is not well-formed (" + xml.GetError() + " at byte " +
+                          std::to_string(xml.GetErrorOffset()) + "); nothing was changed.",
+                      Caption());
+        return UpdateOutcome::NotADescription;
+    }
     if (mode_ == UpdateMode::TeamSettings) {
         CollectTeamSettings(xml, highestCode);
         return ConfirmTeamSettings();
@@ -181,10 +219,31 @@ void UpdateCheck::CollectTeamSettings(CMarkup& xml, int highestCode) {
                     record.*field.number = DecimalValue(data);
                 }
             }
-            pendingTeamSettings_.push_back(record);
+            if (ValuesFit(record)) pendingTeamSettings_.push_back(record);
         }
         xml.OutOfElement();
     }
+}
+
+// An item outside what an ESC can hold would be stored as it came and later
+// make `team apply` send nothing: such an entry is refused here, whole. 0
+// stands for an item the entry does not set.
+bool UpdateCheck::ValuesFit(const TeamData& record) {
+    std::string wrong;
+    for (const TeamField& field : kTeamFields) {
+        if (field.number == nullptr) continue;
+        const int value = record.*field.number;
+        const ParameterInfo* p = FindParameterByKey(field.element);
+        const int most = p != nullptr ? MostOptions(p->number) : kMostRotation;
+        if (value < 0 || value > most) {
+            wrong += (wrong.empty() ? "" : ", ") + std::string(field.element) + " " +
+                     std::to_string(value);
+        }
+    }
+    if (wrong.empty()) return true;
+    ++refusedForValues_;
+    Refuse("values of " + record.code, wrong);
+    return false;
 }
 
 void UpdateCheck::CollectFirmwareFiles(CMarkup& xml) {
@@ -303,6 +362,13 @@ UpdateOutcome UpdateCheck::ConfirmFirmwareFiles() {
         }
     }
     pendingFirmwareFiles_.clear();
+    // One outcome, said once: a failed file makes it a failure.
+    if (failedFiles_ > 0) {
+        host_.Message("Update Failed: " + std::to_string(writtenFiles_) + " of " +
+                          std::to_string(writtenFiles_ + failedFiles_) + " file(s) written",
+                      "Check Update Firmware");
+        return UpdateOutcome::StoreFailed;
+    }
     host_.Message("Update Success", "Check Update Firmware");
     return UpdateOutcome::Updated;
 }

@@ -30,12 +30,15 @@ enum class UpdateMode { TeamSettings, FirmwareFiles };
 
 enum class UpdateOutcome {
     FetchFailed,     // the fetch failed or nothing arrived; "HERE" was shown
+    ServerRefused,   // the server answered with a status other than 200; shown
+    NotADescription, // the body is not a well-formed description; shown
     DatabaseFailed,  // the database would not open; its message was shown
     NothingNew,      // "No need to update"
     Declined,        // the question was answered No
     NotStored,       // Yes, but there is no database file to store into
     Updated,         // "Update Success"
-    StoreFailed,     // Yes, but records due were not stored; "Update Failed: ..." was shown
+    StoreFailed,     // Yes, but records or files due were not stored or written;
+                     // "Update Failed: ..." was shown
     Stopped,         // a stop request ended the check; nothing shown, see WrittenFiles
 };
 
@@ -66,6 +69,8 @@ public:
     const std::vector<TeamData>& PendingFirmwareFiles() const { return pendingFirmwareFiles_; }
     // The downloader's last status text: why a fetch failed.
     const std::string& FetchStatus() const { return fetchStatus_; }
+    // The HTTP status of the last fetch, 0 without a response.
+    long HttpStatus() const { return httpStatus_; }
     // Bytes of the description that arrived in the last fetch, also a failed one.
     size_t FetchedBytes() const { return fetchedBytes_; }
     // Team settings of the last store: in the file, and due but not stored, with
@@ -73,8 +78,10 @@ public:
     int StoredRecords() const { return storedRecords_; }
     int FailedRecords() const { return failedRecords_; }
     const std::string& StoreFailure() const { return storeFailure_; }
-    // Entries of the last check refused for their file name or code (traced).
+    // Entries of the last check refused for their file name, code or values
+    // (traced); of those, the team settings refused for their values.
     int RefusedEntries() const { return refusedEntries_; }
+    int RefusedForValues() const { return refusedForValues_; }
     // Firmware files of the last check that could not be written, and those
     // that were.
     int FailedFiles() const { return failedFiles_; }
@@ -83,6 +90,8 @@ public:
 private:
     UpdateOutcome CollectUpdates(int highestCode);
     void CollectTeamSettings(CMarkup& xml, int highestCode);
+    bool ValuesFit(const TeamData& record);
+    const char* Caption() const;
     void CollectFirmwareFiles(CMarkup& xml);
     UpdateOutcome ConfirmTeamSettings();
     UpdateOutcome ConfirmFirmwareFiles();
@@ -108,12 +117,17 @@ private:
     std::vector<TeamData> pendingFirmwareFiles_;
     std::string fetchStatus_;
     size_t fetchedBytes_ = 0;
+    long httpStatus_ = 0;
     int failedFiles_ = 0;
     int writtenFiles_ = 0;
     int storedRecords_ = 0;
     int failedRecords_ = 0;
     std::string storeFailure_;
     int refusedEntries_ = 0;
+    int refusedForValues_ = 0;
 };
+
+// The host (and port) part of an http or https URL, for the messages.
+std::string UrlHostPart(const std::string& url);
 
 }  // namespace komba

@@ -121,6 +121,7 @@ CWebGrabSession* CWebGrab::BeginFetch(std::string& output, const std::string& ag
     if (!session_ && !Initialise(agent, statusWindow)) return nullptr;
     if (statusWindow != nullptr) session_->SetStatusWindow(statusWindow);
     transferRate_ = 0;
+    httpStatus_ = 0;
     return session_.get();
 }
 

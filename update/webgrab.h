@@ -92,6 +92,9 @@ public:
 
     // KiB per second of the current or last fetch.
     double TransferRate() const { return transferRate_; }
+    // The HTTP status of the last fetch's final response (after redirects);
+    // 0 when no response arrived.
+    long HttpStatus() const { return httpStatus_; }
     // The session's latest status text; empty without a session.
     std::string StatusText() const { return session_ ? session_->StatusText() : ""; }
     CWebGrabSession* Session() const { return session_.get(); }
@@ -123,6 +126,7 @@ private:
     WebGrabTrace trace_;
     std::unique_ptr<CWebGrabSession> session_;
     double transferRate_ = 0;
+    long httpStatus_ = 0;
     long connectTimeout_ = 15;
     long stallTimeout_ = 30;
     long totalTimeout_ = 0;

@@ -256,6 +256,8 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
         set(CURLOPT_NOPROGRESS, 0L);
     }
     if (rc == CURLE_OK) rc = curl_easy_perform(h);
+    long status = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) httpStatus_ = status;
 
     const uint32_t words[2] = {rc == CURLE_OK ? 1u : 0u, static_cast<uint32_t>(rc)};
     session.OnStatusCallback(kContext, kStatusRequestComplete, words, sizeof words);

@@ -157,6 +157,13 @@ bool CWebGrab::GetFile(const std::string& url, std::string& output, const std::s
         return false;
     }
 
+    DWORD status = 0;
+    DWORD statusSize = sizeof status;
+    if (HttpQueryInfoA(request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                       &statusSize, nullptr)) {
+        httpStatus_ = static_cast<long>(status);
+    }
+
     const auto start = std::chrono::steady_clock::now();
     std::vector<char> chunk(kChunkSize + 1);
     for (;;) {

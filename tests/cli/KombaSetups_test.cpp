@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -122,6 +124,75 @@ bool AnyStartsWith(const std::vector<std::string>& names, const std::string& pre
 // Every command of the library, in the order a user might run them against one
 // ESC: each case's exit status, a line it must print and, where it writes, what
 // the ESC holds afterwards.
+// An export replaces only a regular file: a FIFO, a device or a folder in its
+// way is refused, left as it was, and nothing is written beside it.
+TEST(KombaSetups, AnExportWritesOnlyARegularFileOrANewName) {
+    Bench b;
+    ASSERT_TRUE(b.sim->ok());
+    ASSERT_EQ(b.Run({"setups", "save", "base"}).status, 0);
+    const std::string fifo = b.dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string linked = b.dir.File("link-to-pipe");
+    ASSERT_EQ(::symlink(fifo.c_str(), linked.c_str()), 0);
+    const std::string folder = b.dir.File("folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    // A copy of the null device; only root may make one.
+    const std::string device = b.dir.File("null");
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct Case {
+        std::string path;
+        mode_t type;  // what lstat must still find there
+    };
+    std::vector<Case> cases = {{fifo, S_IFIFO}, {linked, S_IFLNK}, {folder, S_IFDIR}};
+    if (haveDevice) cases.push_back({device, S_IFCHR});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (bool force : {false, true}) {
+            std::vector<std::string> args = {"setups", "export", "base", c.path};
+            if (force) args.push_back("--force");
+            KombaResult r = b.Run(args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+            struct stat st {};
+            ASSERT_EQ(::lstat(c.path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+            EXPECT_NE(::lstat((c.path + ".komba-part").c_str(), &st), 0);
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A team setting stored before its values were checked, with none an ESC can
+// take: apply fails and sends nothing, whatever was out of range.
+TEST(KombaSetups, ATeamSettingWithNothingToSendFails) {
+    Bench b;
+    ASSERT_TRUE(b.sim->ok());
+    ASSERT_TRUE(Sql(b.assets() + "/db.sqlite", ReadWholeFile(KOMBA_TEAM_SCHEMA)));
+    const struct {
+        int code;
+        int value;
+    } cases[] = {{31, 99}, {32, 250}, {33, -1}, {34, 0}};
+    for (const auto& c : cases) {
+        const std::string v = std::to_string(c.value);
+        std::string items;
+        for (int i = 1; i <= 15; ++i) items += ", " + (i == 6 ? std::string("0") : v);
+        ASSERT_TRUE(Sql(b.assets() + "/db.sqlite",
+                        "INSERT INTO TeamSetting VALUES (" + std::to_string(c.code) +
+                            ", 0, 'Mod', '2026-11-02', 'MOD1', 'Solvanta-R'" + items + ", 0);"));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        KombaResult r = b.Run({"--yes", "team", "apply", std::to_string(c.code)});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err.find("Send OK"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing was sent"), std::string::npos) << r.err;
+        EXPECT_EQ(b.WriteFrames(), 0u);
+    }
+}
+
 TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
     Bench b;
     ASSERT_TRUE(b.sim->ok());

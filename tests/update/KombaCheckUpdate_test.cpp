@@ -226,6 +226,89 @@ TEST_F(KombaCheckUpdateTest, AHostileServerIsNeverASuccess) {
     }
 }
 
+// Only a 200 with a whole description is news; every other answer is a failure
+// that says so once, and only values an ESC can hold are stored.
+TEST_F(KombaCheckUpdateTest, OnlyAWholeDescriptionWithValuesAnEscHoldsIsUsed) {
+    const std::string team = Description({Element("TeamSetting", TeamEntry("4", "Vesk", 0))});
+    Children tooMany = TeamEntry("5", "Dura", 0);
+    tooMany[11].second = "99";  // ABS
+    Children tooFar = TeamEntry("6", "Olen", 0);
+    tooFar[7].second = "250";  // Runningmode
+    Children negative = TeamEntry("7", "Vesk", 0);
+    negative[6].second = "-1";  // MotorRotation
+    const std::string firmware =
+        Description({Element("Firmware", FirmwareEntry("1", "a.spg", "A")),
+                     Element("Firmware", FirmwareEntry("1", "b.spg", "B")),
+                     Element("Firmware", FirmwareEntry("1", "c.spg", "C"))});
+    struct Case {
+        const char* name;
+        const char* target;
+        int httpStatus;
+        std::string body;
+        bool assetsMissing;  // every firmware file then fails to be written
+        std::vector<std::string> said;
+        std::vector<std::string> absent;
+        std::vector<std::string> storedCodes;
+    };
+    const Case cases[] = {
+        {"a 404 whose body is XML", "team", 404, team, false,
+         {"The update server 127.0.0.1:", " answered HTTP 404; nothing was changed."},
+         {"No need to update", "new Record"}, {}},
+        {"a 500 whose body is XML", "firmware", 500, firmware, false,
+         {" answered HTTP 500; nothing was changed."}, {"No need to update", "new Record"}, {}},
+        {"a 404 with an empty body", "team", 404, "", false, {" answered HTTP 404"},
+         {"No need to update"}, {}},
+        {"a description cut short in a whole transfer", "team", 200,
+         team.substr(0, team.size() / 2), false,
+         {"is not well-formed (", "; nothing was changed."}, {"No need to update"}, {}},
+        {"firmware files that cannot be written", "firmware", 200, firmware, true,
+         {"Check Update Firmware: Update Failed: 0 of 3 file(s) written",
+          "komba: 3 firmware file(s) could not be written"},
+         {"Update Success"}, {}},
+        {"items outside what an ESC can hold", "team", 200,
+         Description({Element("TeamSetting", tooMany), Element("TeamSetting", tooFar),
+                      Element("TeamSetting", negative),
+                      Element("TeamSetting", TeamEntry("8", "Dura", 10))}),
+         false,
+         {"check update TeamSetting: 1 new Record(s) yes",
+          "komba: 3 team setting(s) from the server refused (values an ESC cannot hold)",
+          "refused values of 5: ABS 99", "refused values of 6: Runningmode 250",
+          "refused values of 7: MotorRotation -1"},
+         {}, {"8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        assets = folder.File("assets");
+        const std::string database = assets + "/db.sqlite";
+        if (!c.assetsMissing) {
+            ASSERT_EQ(::mkdir(assets.c_str(), 0700), 0);
+            ASSERT_TRUE(MakeTeamDatabase(database));
+        }
+        HttpResponse response;
+        response.status = c.httpStatus;
+        response.reason = c.httpStatus == 200 ? "OK" : "Trouble";
+        response.body = c.body;
+        server.Serve(kPath, response);
+        KombaResult r =
+            Run({"--yes", "--trace", "check-update", c.target, "--url", server.Url(kPath)});
+        EXPECT_EQ(r.status, c.name == std::string("items outside what an ESC can hold") ? 0 : 1)
+            << r.err;
+        for (const std::string& part : c.said) EXPECT_TRUE(Contains(r.err, part)) << r.err;
+        for (const std::string& part : c.absent) EXPECT_FALSE(Contains(r.err, part)) << r.err;
+        if (!c.assetsMissing) {
+            std::vector<std::string> codes;
+            for (const auto& row : Sql(database, "SELECT code FROM TeamSetting ORDER BY rowid")) {
+                codes.push_back(row.at(0));
+            }
+            EXPECT_EQ(codes, c.storedCodes);
+            for (const char* f : {"a.spg", "b.spg", "c.spg"}) {
+                EXPECT_FALSE(Exists(assets + "/" + f)) << f;
+            }
+        }
+    }
+}
+
 TEST_F(KombaCheckUpdateTest, UsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"check-update"},

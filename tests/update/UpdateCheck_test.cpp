@@ -27,11 +27,11 @@ namespace {
 const char kPath[] = "/solvanta/XX_update.xml";
 
 std::vector<std::string> ExpectedRow(const std::string& code, int driver, int base) {
-    auto n = [base](int i) { return std::to_string(base + i); };
+    auto n = [base](int i) { return TeamItem(base, i); };
     return {code,
             std::to_string(driver),
             "Class " + code,
-            "2024-0" + n(1),
+            "2024-0" + std::to_string(base + 1),
             "fw" + code,
             "Model " + code,
             n(3),   // item1 cutoff
@@ -305,15 +305,16 @@ TEST_F(UpdateCheckTest, FirmwareEntries) {
     }
 }
 
-TEST_F(UpdateCheckTest, AFileThatCannotBeWrittenIsOnlyTraced) {
+TEST_F(UpdateCheckTest, AFileThatCannotBeWrittenFailsTheUpdate) {
     Publish(Description({Element("Firmware", FirmwareEntry("1", "a.spg", "A"))}));
     host.defaultAnswer = true;
     const std::string missing = dir.File("no-such-folder") + "/";
     UpdateCheck check(host, db, missing, server.Url(kPath));
-    EXPECT_EQ(check.CheckFirmwareUpdate(), UpdateOutcome::Updated);
+    EXPECT_EQ(check.CheckFirmwareUpdate(), UpdateOutcome::StoreFailed);
     EXPECT_EQ(check.FailedFiles(), 1);
     EXPECT_TRUE(Traced("\n save file fail: " + missing + "a.spg\n"));
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Check Update Firmware: Update Success"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Check Update Firmware: Update Failed: 0 of 1 file(s) written"}));
 }
 
 // --- what the server sends ------------------------------------------------
@@ -338,8 +339,10 @@ TEST_F(UpdateCheckTest, WhatArrivesDecidesTheMessage) {
         std::string message;  // of the firmware check
     };
     const Case cases[] = {
-        {"/missing", nullptr, UpdateOutcome::NothingNew, UpdateOutcome::NothingNew,
-         "check update Firmware: No need to update"},
+        // A 404 page is the server's failure, not its news.
+        {"/missing", nullptr, UpdateOutcome::ServerRefused, UpdateOutcome::ServerRefused,
+         "check update Firmware: The update server {host} answered HTTP 404; nothing was "
+         "changed."},
         // Part of a description is no description: its missing end may hold
         // every new entry.
         {"/cut", &cut, UpdateOutcome::FetchFailed, UpdateOutcome::FetchFailed, "HERE"},
@@ -362,7 +365,10 @@ TEST_F(UpdateCheckTest, WhatArrivesDecidesTheMessage) {
         if (c.message.empty()) {
             EXPECT_EQ(host.messages.size(), 1u);
         } else {
-            EXPECT_EQ(host.messages.back(), c.message);
+            std::string message = c.message;
+            const size_t at = message.find("{host}");
+            if (at != std::string::npos) message.replace(at, 6, UrlHostPart(url));
+            EXPECT_EQ(host.messages.back(), message);
         }
         if (c.team == UpdateOutcome::FetchFailed) {
             EXPECT_EQ(host.messages, (std::vector<std::string>{"HERE", "HERE"}));

@@ -26,13 +26,22 @@ inline std::string Element(const std::string& name, const Children& children) {
     return xml + "  </" + name + ">\n";
 }
 
-// A complete team entry; every item value differs so a wrong column shows.
+// The value of child i (1 MotorRotation .. 15 BoostTimingAcceleration) of a
+// team entry: always one an ESC can hold (the most options of each item, from
+// the protocol's dumps), and differing between neighbouring columns and
+// between bases, so a wrong column or entry shows.
+inline std::string TeamItem(int base, int i) {
+    static const int kMost[16] = {0, 1, 4, 6, 9, 11, 12, 10, 9, 7, 2, 9, 10, 9, 9, 10};
+    return std::to_string((base / 10 + i) % (kMost[i] + 1));
+}
+
+// A complete team entry.
 inline Children TeamEntry(const std::string& version, const std::string& driver, int base) {
-    auto n = [base](int i) { return std::to_string(base + i); };
+    auto n = [base](int i) { return TeamItem(base, i); };
     return {{"Version", version},
             {"Driver", driver},
             {"Class", "Class " + version},
-            {"Date", "2024-0" + n(1)},
+            {"Date", "2024-0" + std::to_string(base + 1)},
             {"EscFirmwareversion", "fw" + version},
             {"EscModel", "Model " + version},
             {"MotorRotation", n(1)},
