@@ -232,6 +232,23 @@ std::array<uint8_t, 2> EscSettings::CustomBytes(int n) const {
     return {custom[at], custom[at + 1]};
 }
 
+int EscSettings::CustomTheEscCannotTake() const {
+    for (int n = 1; n <= kParameterCount; ++n) {
+        if (!IsCustom(n)) continue;
+        const ParameterInfo* info = FindParameter(n);
+        const CustomEditorRange* range = FindCustomEditor(n);
+        if (range == nullptr || info->customOffset < 0) continue;
+        const size_t at = static_cast<size_t>(info->customOffset);
+        const int held = info->custom16 ? heldCustom[at] * 256 + heldCustom[at + 1] : heldCustom[at];
+        const int v = CustomValue(n);
+        if (v == held) continue;
+        const bool offered =
+            v >= range->first && v <= range->last && (v - range->first) % range->step == 0;
+        if (!offered) return n;
+    }
+    return 0;
+}
+
 bool EscSettings::KeepsEscCode(int n) const {
     if (n < 1 || n > kParameterCount) return false;
     // A parameter the ESC lacks (count 0) offers nothing to choose from: only

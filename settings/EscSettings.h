@@ -133,6 +133,11 @@ public:
     int CustomValue(int n) const;
     // The two custom bytes sent in the 4-byte write frame of parameter n.
     std::array<uint8_t, 2> CustomBytes(int n) const;
+    // The first parameter whose custom value would be sent and is neither what
+    // the ESC holds (heldCustom) nor a value the custom editor offers; 0 when
+    // none. Whatever the values came from (the panel, the command line, a file,
+    // a setup), a send writes only values the ESC offers or already has.
+    int CustomTheEscCannotTake() const;
     // True when the edited option of parameter n is not one this ESC offers (an
     // unknown code, or an option beyond its count): the send then writes back
     // the code the ESC holds instead of inventing one.

@@ -91,7 +91,9 @@ ApplyReport ApplySetup(const Setup& setup, EscSettings& s) {
         }
         report.applied.push_back(n);
     }
-    if (setup.rotationOptionCount == s.rotationOptionCount && IsRotationValue(setup.rotation)) {
+    // Every ESC turns both ways, whatever count it reports for its rotation (a
+    // setup read from a file carries none): a setup's CW or CCW is always taken.
+    if (IsRotationValue(setup.rotation)) {
         s.rotation = setup.rotation;
         s.rotationText = RotationText(s.rotation);
         report.rotationApplied = true;

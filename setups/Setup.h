@@ -59,8 +59,8 @@ struct ApplyReport {
 
 // Takes the setup's values into the record as unsent changes (edited values,
 // custom values, changed marks, unsaved; dial positions cleared so the dial
-// follows the value). The rotation is taken when its option count matches and
-// it is clockwise or counter-clockwise. An item whose option count differs from
+// follows the value). The rotation is taken when it is clockwise or
+// counter-clockwise. An item whose option count differs from
 // the ESC's is left alone and listed in `skipped`; one whose option is outside
 // that count, in `unknown`.
 ApplyReport ApplySetup(const Setup& setup, EscSettings& s);
