@@ -60,8 +60,8 @@ void SayWhereLooked(const FirmwareChooser& chooser, const EscLink& link, bool ca
 
 // What a racer needs to know after Ctrl-C (or a terminate signal) ended an
 // update: the state the ESC or card is in, and what brings it back.
-void SayWhereStopped(UpdateStop stop, const std::string& target, std::FILE* err) {
-    switch (stop) {
+void SayWhereStopped(const FirmwareContext& c, const std::string& target, std::FILE* err) {
+    switch (c.stop) {
         case UpdateStop::None:
             return;
         case UpdateStop::BeforeSending:
@@ -82,11 +82,17 @@ void SayWhereStopped(UpdateStop stop, const std::string& target, std::FILE* err)
                          "komba flash \"%s\"\n",
                          target.c_str());
             return;
+        case UpdateStop::CardNothingWritten:
+            std::fprintf(err, "Stopped before the card download began: nothing was written to "
+                              "the card.\n");
+            return;
         case UpdateStop::CardPartial:
             std::fprintf(err,
-                         "Stopped during the card download: the program card holds a partial "
-                         "file. Download it again: komba card \"%s\"\n",
-                         target.c_str());
+                         "Stopped at a page store during the card download: the program card "
+                         "holds a partial file, the first %zu of %zu bytes (%d page%s). "
+                         "Download it again: komba card \"%s\"\n",
+                         c.cardStop.storedBytes, c.cardStop.fileBytes, c.cardStop.storedPages,
+                         c.cardStop.storedPages == 1 ? "" : "s", target.c_str());
             return;
     }
 }
@@ -196,7 +202,7 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
     UpdateFirmware(c);
     host.EndProgress();
     if (c.stop != UpdateStop::None) {
-        SayWhereStopped(c.stop, o.target, err);
+        SayWhereStopped(c, o.target, err);
         return kExitFailed;
     }
     if (host.choiceMissing) {

@@ -60,13 +60,16 @@ bool EnterStep(FirmwareContext& c, uint8_t byte, bool& cancelled) {
 }
 
 // How a transfer ended. The card answers its commands with (code, 9); what its
-// answers to the data bytes prove depends on the card (CardDataCheck).
-enum class CardTransfer { Confirmed, Unconfirmed, Failed };
+// answers to the data bytes prove depends on the card (CardDataCheck). Stopped:
+// a stop request ended it at a page store (or before the first data byte).
+enum class CardTransfer { Confirmed, Unconfirmed, Failed, Stopped };
 
 struct CardResult {
     CardTransfer outcome = CardTransfer::Confirmed;
     std::string trouble;  // the first exchange not answered as expected
     size_t sent = 0;      // data bytes sent before it
+    size_t stored = 0;    // data bytes up to the last page store the card confirmed
+    int pages = 0;        // the pages stored
 };
 
 CardResult CardFailed(std::string trouble) { return {CardTransfer::Failed, std::move(trouble)}; }
@@ -113,6 +116,24 @@ bool DataGroup(EscChannel& ch, const uint8_t bytes[2], size_t index, CardDataChe
     return silent;
 }
 
+// The data bytes a file of `length` characters makes: the walk of Transfer's
+// loop, 16 bytes a row and the line break after it skipped.
+size_t DataBytesOf(size_t length) {
+    size_t bytes = 0;
+    size_t row = 0;
+    for (size_t i = 0; i < length;) {
+        if (row < kRowBytes) {
+            bytes += 2;
+            row += 2;
+            i += 4;
+        } else {
+            row = 0;
+            i += 2;
+        }
+    }
+    return bytes;
+}
+
 // The card transfer proper, up to its last page store.
 CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     EscLink& link = c.link;
@@ -128,6 +149,8 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     bool cancelled = false;
     if (!EnterStep(c, kCardEnter, cancelled) || !EnterStep(c, kCardOpen, cancelled)) {
         link.Trace("\ncard did not answer its entry");
+        // A signal during the wait: no data byte went out.
+        if (StopRequested()) return {CardTransfer::Stopped, "", 0, 0, 0};
         if (cancelled) return CardFailed("The update was cancelled before the card took anything");
         return CardFailed("The transfer did not start: the card did not answer 235 and 223 "
                           "with 9");
@@ -145,11 +168,19 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
     size_t i = 0;
     while (i < length) {
         result.sent = sent;
-        // Between two data groups is a safe point for a stop request (a signal).
-        if (ch.Vanished() || c.link.host.CancelRequested() || StopRequested()) {
+        if (ch.Vanished()) {
             result.outcome = CardTransfer::Failed;
-            result.trouble = ch.Vanished() ? "The port went away during the transfer"
-                                           : "The transfer was abandoned";
+            result.trouble = "The port went away during the transfer";
+            return result;
+        }
+        // A stop request (a signal) is honoured at a page store: the card writes
+        // its data a page at a time when told to store it, so bytes after the
+        // last store are not known to be kept. Running on to the next store (one
+        // page at most) leaves the card with whole stored pages, and the user is
+        // told how many. The window's Cancel is withdrawn before this loop: only
+        // a signal ends it early.
+        if (StopRequested() && sent == result.stored) {
+            result.outcome = CardTransfer::Stopped;
             return result;
         }
         if (row < kRowBytes) {
@@ -190,6 +221,8 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
                 // A page the card does not confirm may not be stored.
                 if (!CommandAnswered(c, kCardStore, "a page store", result)) return result;
                 pageRows = 0;
+                result.stored = sent;
+                ++result.pages;
             }
         }
     }
@@ -256,16 +289,20 @@ void ChooseAndWrite(FirmwareContext& c) {
         return;
     }
     link.AnswerConnection(true);
-    CardResult result = Transfer(c, CardNibbles(text));
-    if (result.outcome != CardTransfer::Failed) {
+    const std::vector<uint8_t> nibbles = CardNibbles(text);
+    CardResult result = Transfer(c, nibbles);
+    if (result.outcome == CardTransfer::Confirmed || result.outcome == CardTransfer::Unconfirmed) {
         CommandAnswered(c, kCardFinish, "the end of the transfer", result);
     }
     // The progress of a transfer that is over, however it ended, is not shown.
     host.TransferEnded();
-    if (result.outcome == CardTransfer::Failed && StopRequested()) {
-        // A stop request (a signal) ended the transfer between two data exchanges:
-        // the card keeps what it took so far, and the front end says so.
-        c.stop = UpdateStop::CardPartial;
+    if (result.outcome == CardTransfer::Stopped) {
+        // A stop request (a signal) ended the transfer at a page store, or before
+        // any data: the front end says what the card holds.
+        c.stop = result.stored == 0 ? UpdateStop::CardNothingWritten : UpdateStop::CardPartial;
+        c.cardStop.storedBytes = result.stored;
+        c.cardStop.storedPages = result.pages;
+        c.cardStop.fileBytes = DataBytesOf(nibbles.size());
     } else if (result.outcome == CardTransfer::Failed) {
         host.Message("Fail", "");
         host.Message(CardAdvice(result), "Fail");

@@ -2,6 +2,7 @@
 // What the firmware commands share with the main window: the ESC link, the two
 // choosers (created once and reused), the asset folder and the workflow's own
 // state.
+#include <cstddef>
 #include <string>
 
 #include "firmware/FirmwareChooser.h"
@@ -16,11 +17,19 @@ enum TransferState { kTransferIdle = 0, kTransferLastLong = 1, kTransferComplete
 // Where a stop request (Ctrl-C, a terminate signal) ended an update, so that
 // the front end can say what state the ESC or the card is left in.
 enum class UpdateStop {
-    None,           // no stop cut the update short
-    BeforeSending,  // nothing was sent: the ESC is as it was
-    InLoader,       // the loader was entered and the image is incomplete
-    Verifying,      // the image was sent; its check and the reset to defaults were not done
-    CardPartial,    // the card's download began and did not finish
+    None,                // no stop cut the update short
+    BeforeSending,       // nothing was sent: the ESC is as it was
+    InLoader,            // the loader was entered and the image is incomplete
+    Verifying,           // the image was sent; its check and the reset to defaults were not done
+    CardNothingWritten,  // the card's download was stopped before its first data byte
+    CardPartial,         // stopped at a page store: the card holds the pages before it
+};
+
+// What a card download stopped at a page store left on the card.
+struct CardStopState {
+    size_t storedBytes = 0;  // the file's data bytes the card stored, from the first
+    int storedPages = 0;
+    size_t fileBytes = 0;  // the data bytes of the whole file
 };
 
 struct FirmwareContext {
@@ -45,6 +54,7 @@ struct FirmwareContext {
     // "Update Fail" boxes of one transfer: the first is shown, the rest counted.
     int failBoxes = 0;
     UpdateStop stop = UpdateStop::None;
+    CardStopState cardStop;  // when stop is CardPartial
 };
 
 }  // namespace komba

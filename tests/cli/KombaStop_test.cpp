@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -297,6 +298,129 @@ TEST(KombaStop, SignalsEndAtASafePointSayTheStateAndReleaseThePort) {
             EXPECT_GE(items.size(), 1u);
             EXPECT_LT(items.size(), 15u) << "the send was not stopped";
         }
+    }
+}
+
+// What komba sent a program card after its entry (223), walked on the bytes
+// rather than the frames: escsim cuts frames by the pauses between bytes, and on
+// a busy machine two of the card's bytes may share one. Each 207 is followed by
+// two data bytes, which are no commands whatever their value.
+struct CardStream {
+    size_t dataGroups = 0;
+    size_t dataBytes = 0;
+    std::vector<size_t> stores;  // data bytes sent before each page store (253)
+    size_t closes = 0;           // 14: the transfer closed as complete
+    int lastCommand = -1;
+};
+
+CardStream WalkCard(const Lines& lines) {
+    std::vector<int> bytes;
+    for (const auto& f : Frames(lines)) bytes.insert(bytes.end(), f.begin(), f.end());
+    CardStream s;
+    const auto entry = std::find(bytes.begin(), bytes.end(), 223);
+    if (entry == bytes.end()) return s;
+    int dataLeft = 0;
+    for (auto b = entry + 1; b != bytes.end(); ++b) {
+        if (dataLeft > 0) {
+            --dataLeft;
+            ++s.dataBytes;
+            continue;
+        }
+        s.lastCommand = *b;
+        if (*b == 207) {
+            dataLeft = 2;
+            ++s.dataGroups;
+        }
+        if (*b == 253) s.stores.push_back(s.dataBytes);
+        if (*b == 14) ++s.closes;
+    }
+    return s;
+}
+
+// A signal during a card download: before the card answered its entry nothing
+// was written and komba says so; during the data komba runs on to the next page
+// store, so that the card holds whole pages, and says how much of the file they
+// are. Either way komba exits as a signalled program does, never with success.
+TEST(KombaStop, CardDownloadStopsAtAPageStoreOrBeforeAnyData) {
+    enum class Phase { StartWait, Data };
+    struct Case {
+        const char* name;
+        const char* card;  // LED or LCD
+        Phase phase;
+        int sig;
+        size_t afterGroups;  // data phase: signal once escsim saw this many 207 frames
+    };
+    const std::vector<Case> cases = {
+        {"silent LED card, SIGINT", "LED", Phase::StartWait, SIGINT, 0},
+        {"silent LCD card, SIGTERM", "LCD", Phase::StartWait, SIGTERM, 0},
+        // Mid-page, and on the last group of the first page.
+        {"LED data, SIGINT", "LED", Phase::Data, SIGINT, 40},
+        {"LED data, SIGTERM", "LED", Phase::Data, SIGTERM, 32},
+        {"LCD data, SIGINT", "LCD", Phase::Data, SIGINT, 100},
+        {"LCD data, SIGTERM", "LCD", Phase::Data, SIGTERM, 10},
+    };
+    constexpr int kLines = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool led = std::string(c.card) == "LED";
+        const size_t pageBytes = led ? 4 * 16 : 8 * 16;
+        std::vector<std::string> simArgs;
+        if (c.phase == Phase::StartWait) simArgs.push_back("--card-silent");
+        Bench b(std::string("card = ") + c.card + "\n", simArgs);
+        ASSERT_TRUE(b.sim->ok());
+        sim::PgdRequest request;
+        request.lines = kLines;
+        sim::PgdFile pgd;
+        std::string error;
+        ASSERT_TRUE(sim::BuildPgd(request, pgd, error)) << error;
+        const std::string file = std::string(c.card) + " KOMBA V12.pgd";
+        WriteWholeFile(b.dir.File("assets/" + file), pgd.text);
+
+        auto ready = [&c](const Lines& l, double) {
+            // A silent card is asked its entry again and again: the third try
+            // is well inside the wait.
+            return c.phase == Phase::StartWait ? CountStartingWith(l, 235) >= 3
+                                               : WalkCard(l).dataGroups >= c.afterGroups;
+        };
+        bool signalled = false;
+        const Ending e = RunAndSignal(b.Args({"--yes", "card", file}), b.log(), ready, c.sig, 1,
+                                      signalled);
+        ASSERT_TRUE(signalled) << "komba ended before the moment came:\n" << e.err;
+        EXPECT_FALSE(e.hung) << e.err;
+        // The next page store is at most one page of data away.
+        EXPECT_LT(e.afterSignal, 3.0);
+        EXPECT_FALSE(PortLeftExclusive(b.sim->path()));
+        EXPECT_TRUE(e.exited) << "killed by signal " << e.signal;
+        EXPECT_EQ(e.code, 128 + c.sig) << e.err;
+        for (const char* wrong : {"Download success", "Fail"}) {
+            EXPECT_EQ(e.err.find(wrong), std::string::npos) << wrong << "\n" << e.err;
+        }
+        const Lines frames = LogLines(b.log());
+        const CardStream sent = WalkCard(frames);
+        if (c.phase == Phase::StartWait) {
+            EXPECT_NE(e.err.find("nothing was written to the card"), std::string::npos) << e.err;
+            EXPECT_EQ(e.err.find("partial"), std::string::npos) << e.err;
+            EXPECT_EQ(sent.dataBytes, 0u);
+            EXPECT_EQ(CountStartingWith(frames, 207), 0u);
+            continue;
+        }
+        // Whole pages went out, the last command was the store of the last one,
+        // and the transfer stopped well before the end.
+        const size_t bytes = sent.dataBytes;
+        EXPECT_GT(bytes, 0u);
+        EXPECT_LT(bytes, pgd.bytes.size());
+        EXPECT_EQ(bytes % pageBytes, 0u) << bytes;
+        EXPECT_EQ(sent.stores.size(), bytes / pageBytes);
+        ASSERT_FALSE(sent.stores.empty());
+        EXPECT_EQ(sent.stores.back(), bytes);
+        EXPECT_EQ(sent.lastCommand, 253);
+        EXPECT_EQ(sent.closes, 0u) << "the transfer was closed as complete";
+        // The signal came after this many data bytes; the page they began is finished.
+        EXPECT_GE(bytes, 2 * c.afterGroups);
+        const std::string holds = "holds a partial file, the first " + std::to_string(bytes) +
+                                  " of " + std::to_string(pgd.bytes.size()) + " bytes";
+        EXPECT_NE(e.err.find(holds), std::string::npos) << holds << "\n" << e.err;
+        EXPECT_NE(e.err.find("komba card \"" + file + "\""), std::string::npos) << e.err;
     }
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <fstream>
 
 #include "firmware/flows/CardUpdate.h"
 #include "firmware/flows/FirmwareUpdate.h"
+#include "link/StopRequest.h"
 #include "sim/FirmwareChecksum.h"
 #include "sim/TestFirmware.h"
 #include "tests/support/EscsimProcess.h"
@@ -662,6 +664,96 @@ TEST(CardUpdate, DataRepliesAreJudgedByWhatTheCardShowsItself) {
         // Whatever the end, the card is let go and the monitor looks again.
         EXPECT_EQ(t.link.monitor().attached, Attached::None) << c.name;
         EXPECT_TRUE(t.host.timerRunning) << c.name;
+    }
+}
+
+// A stop request (a signal) during a card download: before the card answered its
+// entry nothing is sent; during the data the transfer runs on to the next page
+// store and ends there, so that the card holds whole stored pages and nothing
+// after them; in the file's last page the store ahead is the last, and the
+// download simply finishes.
+TEST(CardUpdate, StopRequestEndsTheDownloadAtThePageStoreAhead) {
+    enum class End { NothingWritten, Pages, Finished };
+    struct Case {
+        const char* name;
+        sim::CardKind kind;
+        bool silentCard;
+        int stopAt;  // the request comes with this 207 (with this 235 for a silent card)
+        int sig;
+        End end;
+        size_t stored;  // data bytes the card holds, each stored
+    };
+    // 20 lines: 320 data bytes, five LED pages of 64 bytes, two LCD pages of 128
+    // and a last one of 64.
+    constexpr int kLines = 20;
+    constexpr size_t kFileBytes = 320;
+    using K = sim::CardKind;
+    const Case cases[] = {
+        {"silent card, third entry try", K::Led, true, 3, SIGINT, End::NothingWritten, 0},
+        {"silent card, first entry try", K::Lcd, true, 1, SIGTERM, End::NothingWritten, 0},
+        {"LED, first group", K::Led, false, 1, SIGINT, End::Pages, 64},
+        {"LED, last group of page 1", K::Led, false, 32, SIGTERM, End::Pages, 64},
+        {"LED, first group of page 2", K::Led, false, 33, SIGINT, End::Pages, 128},
+        {"LED, page 4", K::Led, false, 120, SIGTERM, End::Pages, 256},
+        {"LCD, page 2", K::Lcd, false, 70, SIGINT, End::Pages, 256},
+        {"LCD, the last page", K::Lcd, false, 140, SIGTERM, End::Finished, kFileBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Faults f;
+        f.cardSilent = c.silentCard;
+        Card t(c.kind, f);
+        const sim::PgdFile file = t.AddCardFile(
+            std::string(c.kind == K::Led ? "LED" : "LCD") + " KOMBA V12.pgd", kLines);
+        ASSERT_EQ(file.bytes.size(), kFileBytes);
+        const uint8_t counted = c.silentCard ? 235 : 207;
+        t.channel.damage = [&c, counted, seen = 0, data = DataBytes{}](
+                               const Frames::value_type& frame, Frames::value_type&) mutable {
+            if (!data.Is(frame) && frame == Frames::value_type{counted} && ++seen == c.stopAt) {
+                RequestStop(c.sig);
+            }
+        };
+        UpdateFirmware(t.context);
+        ClearStopRequest();
+        // The card's commands the host sent; a data byte of the same value is none.
+        auto commands = [&t](uint8_t code) {
+            int n = 0;
+            DataBytes data;
+            for (const auto& frame : t.channel.frames) {
+                n += !data.Is(frame) && frame == Frames::value_type{code};
+            }
+            return n;
+        };
+
+        const std::vector<uint8_t> held(file.bytes.begin(),
+                                        file.bytes.begin() + static_cast<long>(c.stored));
+        EXPECT_EQ(t.esc.CardData(), held);
+        EXPECT_EQ(t.Shown("OK: Download success"), c.end == End::Finished);
+        // A stop is no failure: the front end says where it stopped.
+        EXPECT_FALSE(t.Shown("Fail"));
+        if (c.end == End::Finished) {
+            EXPECT_EQ(t.context.stop, UpdateStop::None);
+            EXPECT_EQ(commands(14), 1);
+            continue;
+        }
+        EXPECT_EQ(commands(14), 0) << "a stopped transfer is not closed as complete";
+        if (c.end == End::NothingWritten) {
+            EXPECT_EQ(t.context.stop, UpdateStop::CardNothingWritten);
+            EXPECT_EQ(t.FramesOf(235), c.stopAt);
+            EXPECT_EQ(commands(207), 0);
+            continue;
+        }
+        EXPECT_EQ(t.context.stop, UpdateStop::CardPartial);
+        // Every byte the card took was stored, the last store closing the data.
+        ASSERT_FALSE(t.esc.CardPageStores().empty());
+        EXPECT_EQ(t.esc.CardPageStores().back(), c.stored);
+        const size_t pageBytes = c.kind == K::Led ? 64 : 128;
+        EXPECT_EQ(t.context.cardStop.storedBytes, c.stored);
+        EXPECT_EQ(t.context.cardStop.storedPages, static_cast<int>(c.stored / pageBytes));
+        EXPECT_EQ(t.context.cardStop.fileBytes, kFileBytes);
+        // The card is let go and the monitor looks again, as after any end.
+        EXPECT_EQ(t.link.monitor().attached, Attached::None);
+        EXPECT_TRUE(t.host.timerRunning);
     }
 }
 
