@@ -1,6 +1,8 @@
 #include "settings/flows/SettingsFlows.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "link/ConnectionMonitor.h"
@@ -74,35 +76,118 @@ WriteItem ParameterItem(const EscSettings& s, int n) {
     return item;
 }
 
-// The dump shows an item's option, not its custom value: the custom values the
-// send carried are read back once all items are in.
-bool VerifyCustomValues(EscLink& link, const std::vector<int>& sent, FlowResult& result) {
-    EscSettings held;
-    const ReplyFault fault = ReadCustomValues(link, held);
-    if (fault == ReplyFault::PortLost) {
-        result = PortLost(link);
-        result.failedItem = "custom values";
-        return false;
+// Where the settings the ESC held before a write are kept, for a message that
+// must say how to bring them back; empty when nothing was kept.
+std::string KeptWhere(const EscLink& link) {
+    if (link.keeper == nullptr) return "";
+    const std::string name = link.keeper->LastKeptName();
+    if (name.empty()) return "";
+    return " The settings it held before are kept in your setups as " + name + ".";
+}
+
+std::string Labels(const std::vector<int>& items) {
+    std::string text;
+    for (int n : items) {
+        text += std::string(text.empty() ? "" : ", ") +
+                (n == 0 ? "Motor Rotation" : FindParameter(n)->label);
     }
-    if (fault == ReplyFault::None) link.settings.heldCustom = held.custom;
-    std::string differing;
-    for (int n : sent) {
-        if (fault != ReplyFault::None || held.CustomValue(n) != link.settings.CustomValue(n)) {
-            differing += std::string(differing.empty() ? "" : ", ") + FindParameter(n)->label;
+    return text;
+}
+
+// Whether parameter n carries a custom value on this ESC (its custom option
+// exists), so a frame landing on it can change that value.
+bool HasCustomOption(const EscSettings& s, int n) {
+    const ParameterInfo* p = FindParameter(n);
+    return p->customCount > 0 && s.optionCount[n] == p->customCount;
+}
+
+// The custom value parameter n must hold after the send: the one sent with
+// it, or for an item sent without one, what the ESC held before.
+int ExpectedCustom(const EscSettings& s, const EscSettings& before, int n,
+                   const std::vector<int>& customSent) {
+    const bool sent = std::find(customSent.begin(), customSent.end(), n) != customSent.end();
+    return sent ? s.CustomValue(n) : before.CustomValue(n);
+}
+
+// The items (0 for the motor rotation) whose dump byte is not what the send
+// left there, or whose custom value is not what it must hold. `dump` and
+// `custom` are confirmed readings of the ESC.
+std::vector<int> Differing(const EscSettings& s, const EscSettings& before, const uint8_t* dump,
+                           const EscSettings& custom, const std::vector<int>& customSent) {
+    std::vector<int> items;
+    if (dump[kRotationDumpByte] != s.heldCodes[kRotationDumpByte]) items.push_back(0);
+    for (int n : kSendOrder) {
+        const size_t at = static_cast<size_t>(FindParameter(n)->dumpByte);
+        if (dump[at] != s.heldCodes[at] ||
+            (HasCustomOption(s, n) &&
+             custom.CustomValue(n) != ExpectedCustom(s, before, n, customSent))) {
+            items.push_back(n);
         }
     }
-    if (differing.empty()) return true;
+    return items;
+}
+
+// A frame damaged on its way can land on an item already confirmed (one
+// flipped bit turns one write command into another, and the ESC stores the
+// value there): once every item is in, the whole dump and the custom values are
+// read again and compared with what the send asked for (the values sent; for
+// untouched items, what the ESC held). An item that differs is written again,
+// for a bounded number of rounds.
+constexpr int kWholeEscRounds = 3;
+
+// `before` holds the custom values the ESC had before the send; `writeItem`
+// writes the rotation (0) or a parameter again, with the ESC's old custom value
+// first where that is what changed.
+bool CheckWholeEsc(EscLink& link, const EscSettings& before, const std::vector<int>& customSent,
+                   FlowResult& result, const std::function<bool(int, bool)>& writeItem) {
+    EscSettings& s = link.settings;
+    std::vector<int> differing;
+    bool onlyCustom = false;
+    for (int round = 0; round <= kWholeEscRounds; ++round) {
+        uint8_t dump[kDumpReplyLength] = {0};
+        EscSettings held;
+        ReplyFault fault = ReadSettingsDump(link, dump);
+        if (fault == ReplyFault::None) fault = ReadCustomValues(link, held);
+        if (fault == ReplyFault::PortLost) {
+            result = PortLost(link);
+            result.failedItem = "the check after the send";
+            return false;
+        }
+        if (fault != ReplyFault::None) {
+            result.outcome = FlowOutcome::WriteFailed;
+            result.failedItem = customSent.empty() ? "settings" : Labels(customSent);
+            // Each item was confirmed as it went in; only the whole is in doubt.
+            link.host.Message("Every item was written, but the ESC's settings could not be read "
+                              "back as a whole (" + ReplyProblemText(fault) +
+                                  "), so the send is unconfirmed: check the connection and "
+                                  "send again." + KeptWhere(link),
+                              "Fail");
+            return false;
+        }
+        s.heldCustom = held.custom;
+        differing = Differing(s, before, dump, held, customSent);
+        if (differing.empty()) return true;
+        onlyCustom = true;
+        for (int n : differing) {
+            const size_t at = static_cast<size_t>(n == 0 ? kRotationDumpByte
+                                                         : FindParameter(n)->dumpByte);
+            if (dump[at] != s.heldCodes[at]) onlyCustom = false;
+        }
+        link.Trace("\nthe ESC after the send differs in: " + Labels(differing));
+        if (round == kWholeEscRounds) break;
+        for (int n : differing) {
+            const bool customChanged =
+                n != 0 && HasCustomOption(s, n) && !s.IsCustom(n) &&
+                held.CustomValue(n) != ExpectedCustom(s, before, n, customSent);
+            if (!writeItem(n, customChanged)) return false;
+        }
+    }
     result.outcome = FlowOutcome::WriteFailed;
-    result.failedItem = differing;
-    // Every option is written and verified; only the custom values are in doubt,
-    // either unread or read back as something else.
-    const std::string why = fault == ReplyFault::None
-                                ? "The ESC holds another custom value of " + differing
-                                : "The ESC's custom values could not be read back (" +
-                                      ReplyProblemText(fault) + "), so the custom value of " +
-                                      differing + " is unconfirmed";
-    link.host.Message("The ESC did not confirm the custom value of " + differing + ". " + why +
-                          ": check the connection and send again.",
+    result.failedItem = Labels(differing);
+    const std::string what = onlyCustom ? "another custom value of " : "another value of ";
+    link.host.Message("The ESC holds " + what + result.failedItem +
+                          " than was sent, and writing it again did not put it right: check "
+                          "the connection and send again." + KeptWhere(link),
                       "Fail");
     return false;
 }
@@ -129,7 +214,8 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
     EscSettings& s = link.settings;
     uint8_t* dump = link.replies.settings.data();
     int written = 0;
-    auto write = [&](const WriteItem& item) {
+    // `again`: an item put right after the whole ESC was checked.
+    auto write = [&](const WriteItem& item, bool again) {
         // Between two items is a safe point: every item before is verified, none
         // after has been sent.
         if (StopRequested()) {
@@ -144,7 +230,7 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
         std::snprintf(line, sizeof line, "\nwrite %u: %d tries", item.command, tries);
         link.Trace(line);
         if (outcome == WriteOutcome::Written) {
-            ++written;
+            if (!again) ++written;
             return true;
         }
         if (outcome == WriteOutcome::PortLost) {
@@ -152,41 +238,71 @@ bool WriteAllItems(EscLink& link, FlowResult& result) {
         } else {
             result.outcome = FlowOutcome::WriteFailed;
             char text[200];
-            std::snprintf(text, sizeof text,
-                          "The ESC did not accept %s after %d tries. Nothing after it was "
-                          "written: check the connection and send again.",
-                          item.name, kMaxWriteTries);
-            link.host.Message(text, "Fail");
+            if (again) {
+                std::snprintf(text, sizeof text,
+                              "%s changed on the ESC during the send and could not be put "
+                              "right after %d tries: check the connection and send again.",
+                              item.name, kMaxWriteTries);
+            } else {
+                std::snprintf(text, sizeof text,
+                              "The ESC did not accept %s after %d tries. Nothing after it was "
+                              "written: check the connection and send again.",
+                              item.name, kMaxWriteTries);
+            }
+            link.host.Message(text + (again ? KeptWhere(link) : std::string()), "Fail");
         }
         result.failedItem = item.name;
         return false;
     };
-
+    // Writes the rotation (0) or parameter n and notes what the ESC now holds.
+    // `restoreCustom` (an item put right after the whole ESC was checked, whose
+    // custom value a damaged frame changed while it is not at its custom
+    // option): its custom option goes first, with the value the ESC held, since
+    // only that frame carries a custom value; then the item's own option.
+    const EscSettings before = s;
     std::vector<int> customSent;
-    result.keptAsHeld.clear();
-    const WriteItem rotation = RotationItem(s);
-    const bool rotationKept = s.KeepsEscRotation();
-    bool ok = write(rotation);
-    if (ok) {
-        s.heldCodes[kRotationDumpByte] = rotation.code;
-        s.heldRotation = s.rotation;
-        s.rotationText = RotationText(s.rotation);
-        if (rotationKept) result.keptAsHeld.push_back(rotation.name);
-    }
-    for (int i = 0; ok && i < kParameterCount; ++i) {
-        const int n = kSendOrder[i];
+    auto writeItem = [&](int n, bool again, bool restoreCustom) {
+        if (n == 0) {
+            const WriteItem rotation = RotationItem(s);
+            if (!write(rotation, again)) return false;
+            s.heldCodes[kRotationDumpByte] = rotation.code;
+            s.heldRotation = s.rotation;
+            s.rotationText = RotationText(s.rotation);
+            return true;
+        }
+        if (restoreCustom) {
+            const ParameterInfo* p = FindParameter(n);
+            const std::array<uint8_t, 2> held = before.CustomBytes(n);
+            const WriteItem custom{p->label, p->writeCommand, static_cast<uint8_t>(p->customCount - 1),
+                                   true,     held[0],        held[1],
+                                   p->dumpByte, 17,           kShortReplyMs};
+            if (!write(custom, true)) return false;
+        }
         const WriteItem item = ParameterItem(s, n);
-        const bool kept = s.KeepsEscCode(n);
-        ok = write(item);
-        if (!ok) break;
+        if (!write(item, again)) return false;
         s.heldCodes[static_cast<size_t>(item.dumpByte)] = item.code;
         // The record now shows what the ESC was confirmed to hold; a kept code
         // decodes to what it showed before.
         s.current[n] = SettingsOption(n, item.code);
-        if (kept) result.keptAsHeld.push_back(item.name);
-        if (item.withCustom) customSent.push_back(n);
+        if (item.withCustom && std::find(customSent.begin(), customSent.end(), n) ==
+                                   customSent.end()) {
+            customSent.push_back(n);
+        }
+        return true;
+    };
+
+    result.keptAsHeld.clear();
+    if (s.KeepsEscRotation()) result.keptAsHeld.push_back("Motor Rotation");
+    for (int n : kSendOrder) {
+        if (s.KeepsEscCode(n)) result.keptAsHeld.push_back(FindParameter(n)->label);
     }
-    if (ok && !customSent.empty()) ok = VerifyCustomValues(link, customSent, result);
+    bool ok = writeItem(0, false, false);
+    for (int i = 0; ok && i < kParameterCount; ++i) ok = writeItem(kSendOrder[i], false, false);
+    if (ok) {
+        ok = CheckWholeEsc(link, before, customSent, result, [&](int n, bool restoreCustom) {
+            return writeItem(n, true, restoreCustom);
+        });
+    }
     result.itemsWritten = written;
     return ok;
 }
