@@ -80,8 +80,12 @@ TEST(ApplySetup, TakesItemsWhoseCountsMatchAsUnsentChanges) {
              s.options[13] = 0;
          },
          none, {13}, true},
+        // Every ESC turns both ways: a setup read from a file carries no rotation
+        // count, and its CW or CCW is taken all the same.
         {"rotation counts differ", none, [](EscSettings& s) { s.rotationOptionCount = 3; }, {},
-         false},
+         true},
+        {"the setup's rotation is no direction",
+         [](komba::Setup& s) { s.rotation = 4; }, none, {}, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
