@@ -266,15 +266,77 @@ HeaderVerdict CheckHeader(const std::string& path, std::string& why) {
     return HeaderVerdict::Sound;
 }
 
-// A query of one integer or text in its first row; false when it failed.
-bool FirstRow(CDbSQLite& db, const std::string& sql, std::string& text, std::string& why) {
+// A query of one integer or text in its first row; false when it failed, with
+// the failed step in `step` when one is asked for.
+bool FirstRow(CDbSQLite& db, const std::string& sql, std::string& text, std::string& why,
+              SqlResult* step = nullptr) {
     auto st = db.Statement(sql);
     if (!st->NextRow()) {
         why = st->LastResult().text.empty() ? "no answer to " + sql : st->LastResult().text;
+        if (step != nullptr) *step = st->LastResult();
         return false;
     }
     text = st->ColumnText(0);
     return true;
+}
+
+// Whether the failed step was meant to write: a read-only folder matters then.
+enum class StepUse { Reading, Writing };
+
+struct Explanation {
+    StoreProblem problem;
+    std::string text;  // starts in lower case, so that it can follow a "could not"
+};
+
+// A failed step the user can do something about, in words that say what to
+// do; empty for the others, which keep SQLite's text. A lock held by another
+// komba must never read as damage: the way out of damage is to move the file
+// away, which would throw a good store away.
+std::optional<Explanation> Explain(const SqlResult& step, StepUse use, const std::string& path,
+                                   const std::string& folder) {
+    const int primary = (step.detail != 0 ? step.detail : step.code) & 0xff;
+    const std::string why = step.text.empty() ? std::string() : " (" + step.text + ")";
+    switch (primary) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Explanation{
+                StoreProblem::InUse,
+                "the setups store " + path + " is in use by another komba: it stayed locked for " +
+                    std::to_string(CDbSQLite::kBusyWaitMilliseconds / 1000) +
+                    " seconds. It is not damaged" +
+                    (use == StepUse::Writing ? "; nothing was written to it"
+                                             : " and was left as it is") +
+                    ". Try again when the other komba is done."};
+        case SQLITE_CANTOPEN:
+            // Reading, the file itself would not open; writing, it is the
+            // journal beside it that could not be made.
+            if (use == StepUse::Reading) return std::nullopt;
+            [[fallthrough]];
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Explanation{StoreProblem::CannotWrite,
+                               "the setups store " + path + " is read-only, or its folder " +
+                                   folder + " is" + why +
+                                   ": nothing was written to it. Use a folder komba may write "
+                                   "to (--data DIR or KOMBA_DATA)."};
+        case SQLITE_FULL:
+            return Explanation{StoreProblem::CannotWrite,
+                               "the disk of the folder " + folder +
+                                   " of the setups store is full" + why +
+                                   ": nothing was written to " + path +
+                                   ". Make room on it, or use another folder (--data DIR or "
+                                   "KOMBA_DATA)."};
+        default:
+            return std::nullopt;
+    }
+}
+
+// A bind that failed is no step of SQLite's; it reads as its own words.
+SqlResult Unbound() { return SqlResult{SQLITE_MISUSE, "a value could not be bound", 0}; }
+
+std::string Capitalised(std::string text) {
+    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
 }
 
 }  // namespace
@@ -321,6 +383,15 @@ bool SetupStore::Open() {
         problemText_ = text;
         return false;
     };
+    // A failed step said as what it is when it is a busy or unwritable file,
+    // else as `problem` with `text`.
+    auto failStep = [&](const SqlResult& step, StepUse use, StoreProblem problem,
+                        const std::string& text) {
+        if (auto explained = Explain(step, use, path, folder_)) {
+            return fail(explained->problem, Capitalised(explained->text));
+        }
+        return fail(problem, text);
+    };
     if (folder_.empty()) {
         return fail(StoreProblem::CannotCreate,
                     "There is no folder for the setups store: neither HOME nor a data folder is "
@@ -329,6 +400,8 @@ bool SetupStore::Open() {
 
     std::string why;
     const HeaderVerdict verdict = CheckHeader(path, why);
+    // The version the read-only look found; below ours, this open writes.
+    long readerVersion = 0;
     switch (verdict) {
         case HeaderVerdict::NotDatabase:
             return fail(StoreProblem::Damaged, "The setups store " + path +
@@ -364,15 +437,16 @@ bool SetupStore::Open() {
                                                    "). " + kWayOut);
         }
         std::string check;
-        if (!FirstRow(reader, "PRAGMA quick_check", check, why) || check != "ok") {
+        SqlResult step;
+        if (!FirstRow(reader, "PRAGMA quick_check", check, why, &step) || check != "ok") {
             if (why.empty()) why = check;
-            return fail(StoreProblem::Damaged,
-                        "The setups store " + path + " is damaged (" + why + "). " + kWayOut);
+            return failStep(step, StepUse::Reading, StoreProblem::Damaged,
+                            "The setups store " + path + " is damaged (" + why + "). " + kWayOut);
         }
         std::string versionText;
-        if (!FirstRow(reader, "PRAGMA user_version", versionText, why)) {
-            return fail(StoreProblem::Damaged,
-                        "The setups store " + path + " is damaged (" + why + "). " + kWayOut);
+        if (!FirstRow(reader, "PRAGMA user_version", versionText, why, &step)) {
+            return failStep(step, StepUse::Reading, StoreProblem::Damaged,
+                            "The setups store " + path + " is damaged (" + why + "). " + kWayOut);
         }
         const long version = std::strtol(versionText.c_str(), nullptr, 10);
         if (version > kSchemaVersion) {
@@ -387,6 +461,13 @@ bool SetupStore::Open() {
         auto list = reader.Statement(
             "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
         while (list->NextRow()) tables.push_back(list->ColumnText(0));
+        // A list cut short by a lock would make the store look like someone else's.
+        if (list->LastResult().code != SQLITE_DONE) {
+            return failStep(list->LastResult(), StepUse::Reading, StoreProblem::Damaged,
+                            "The setups store " + path + " is damaged (" +
+                                list->LastResult().text + "). " + kWayOut);
+        }
+        readerVersion = version;
         const bool hasSetups = std::find(tables.begin(), tables.end(), "setups") != tables.end();
         // An empty database of version 0 is made ours; anything holding tables
         // that are not ours belongs to someone else.
@@ -413,17 +494,17 @@ bool SetupStore::Open() {
                                                     " cannot be opened (" + db.LastErrorText() +
                                                     "). Use --data DIR or KOMBA_DATA.");
     }
-    // Another komba (the window and the command line) may be writing a moment.
-    {
-        auto busy = db.Statement("PRAGMA busy_timeout = 3000");
-        busy->NextRow();
-    }
-    Transaction transaction(db);
+    // Making or migrating the store writes: its lock is taken at the begin,
+    // where another komba writing a moment is waited for. A deferred begin
+    // that read first could not wait for the lock at its first write.
+    const bool writes = verdict != HeaderVerdict::Sound || readerVersion < kSchemaVersion;
+    Transaction transaction(db, writes ? TransactionKind::Immediate : TransactionKind::Deferred);
     std::string versionText;
-    if (!transaction.Begun() || !FirstRow(db, "PRAGMA user_version", versionText, why)) {
-        if (why.empty()) why = db.LastStep().text;
-        return fail(StoreProblem::Failed,
-                    "The setups store " + path + " cannot be read (" + why + ").");
+    SqlResult step = db.LastStep();
+    if (!transaction.Begun() || !FirstRow(db, "PRAGMA user_version", versionText, why, &step)) {
+        if (why.empty()) why = step.text;
+        return failStep(step, writes ? StepUse::Writing : StepUse::Reading, StoreProblem::Failed,
+                        "The setups store " + path + " cannot be read (" + why + ").");
     }
     const long version = std::strtol(versionText.c_str(), nullptr, 10);
     if (version > kSchemaVersion) {  // another komba got there in between
@@ -435,16 +516,16 @@ bool SetupStore::Open() {
     if (version < kSchemaVersion) {
         for (long v = version; v < kSchemaVersion; ++v) {
             if (!MigrationStep(db, static_cast<int>(v))) {
-                return fail(StoreProblem::Failed, "The setups store " + path +
-                                                      " could not be set up (" +
-                                                      db.LastStep().text + ").");
+                return failStep(db.LastStep(), StepUse::Writing, StoreProblem::Failed,
+                                "The setups store " + path + " could not be set up (" +
+                                    db.LastStep().text + ").");
             }
         }
         if (!db.DirectStatement("PRAGMA user_version = " + std::to_string(kSchemaVersion)) ||
             !transaction.Commit()) {
-            return fail(StoreProblem::Failed, "The setups store " + path +
-                                                  " could not be set up (" +
-                                                  db.LastStep().text + ").");
+            return failStep(db.LastStep(), StepUse::Writing, StoreProblem::Failed,
+                            "The setups store " + path + " could not be set up (" +
+                                db.LastStep().text + ").");
         }
     } else {
         transaction.Commit();
@@ -488,13 +569,14 @@ std::optional<Setup> SetupStore::Find(const std::string& nameOrId) {
 SaveOutcome SetupStore::Save(Setup& setup, bool replace) {
     if (!Open()) return SaveOutcome::Failed;
     CDbSQLite& db = impl_->db;
-    auto failed = [&](const std::string& why) {
-        problem_ = StoreProblem::Failed;
-        problemText_ = "The setup could not be saved in " + Path() + " (" + why + ").";
+    auto failed = [&](const SqlResult& step) {
+        Fail(step, "The setup could not be saved", "in");
         return SaveOutcome::Failed;
     };
-    Transaction transaction(db);
-    if (!transaction.Begun()) return failed(db.LastStep().text);
+    // The write lock at the begin: another komba saving at the same moment is
+    // waited for instead of failing this save at once.
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) return failed(db.LastStep());
     int64_t keepId = 0;
     {
         auto same = db.Statement("SELECT id FROM setups WHERE kind = 'saved' AND name = ?");
@@ -509,7 +591,7 @@ SaveOutcome SetupStore::Save(Setup& setup, bool replace) {
         }
         auto remove = db.Statement("DELETE FROM setups WHERE id = ?");
         remove->BindInt(0, static_cast<int>(keepId));
-        if (!remove->Execute()) return failed(remove->LastResult().text);
+        if (!remove->Execute()) return failed(remove->LastResult());
     }
     Setup row = setup;
     row.kind = SetupKind::Saved;
@@ -520,11 +602,12 @@ SaveOutcome SetupStore::Save(Setup& setup, bool replace) {
     const bool bound = (keepId != 0 ? insert->BindInt(0, static_cast<int>(keepId))
                                     : insert->BindNull(0)) &&
                        BindSetup(*insert, row);
-    if (!bound) return failed("a value could not be bound");
-    if (!insert->Execute()) return failed(insert->LastResult().text);
+    if (!bound) return failed(Unbound());
+    if (!insert->Execute()) return failed(insert->LastResult());
     std::string idText, why;
-    if (!FirstRow(db, "SELECT last_insert_rowid()", idText, why)) return failed(why);
-    if (!transaction.Commit()) return failed(db.LastStep().text);
+    SqlResult step;
+    if (!FirstRow(db, "SELECT last_insert_rowid()", idText, why, &step)) return failed(step);
+    if (!transaction.Commit()) return failed(db.LastStep());
     setup.kind = SetupKind::Saved;
     setup.when = row.when;
     setup.id = std::strtoll(idText.c_str(), nullptr, 10);
@@ -534,9 +617,8 @@ SaveOutcome SetupStore::Save(Setup& setup, bool replace) {
 bool SetupStore::KeepAutomatic(Setup& setup, WriteReason reason) {
     if (!Open()) return false;
     CDbSQLite& db = impl_->db;
-    auto failed = [&](const std::string& why) {
-        problem_ = StoreProblem::Failed;
-        problemText_ = "The settings could not be kept in " + Path() + " (" + why + ").";
+    auto failed = [&](const SqlResult& step) {
+        Fail(step, "The settings could not be kept", "in");
         return false;
     };
     Setup row = setup;
@@ -544,16 +626,15 @@ bool SetupStore::KeepAutomatic(Setup& setup, WriteReason reason) {
     row.when = NowText();
     row.name = std::string(ReasonWords(reason)) + " " + row.when;
 
-    Transaction transaction(db);
-    if (!transaction.Begun()) return failed(db.LastStep().text);
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) return failed(db.LastStep());
     auto insert = db.Statement("INSERT INTO setups (" + ColumnList() + ") VALUES (" +
                                Placeholders(kColumnCount) + ")");
-    if (!insert->BindNull(0) || !BindSetup(*insert, row)) {
-        return failed("a value could not be bound");
-    }
-    if (!insert->Execute()) return failed(insert->LastResult().text);
+    if (!insert->BindNull(0) || !BindSetup(*insert, row)) return failed(Unbound());
+    if (!insert->Execute()) return failed(insert->LastResult());
     std::string idText, why;
-    if (!FirstRow(db, "SELECT last_insert_rowid()", idText, why)) return failed(why);
+    SqlResult step;
+    if (!FirstRow(db, "SELECT last_insert_rowid()", idText, why, &step)) return failed(step);
     // Only the newest of this ESC's automatic setups stay; saved ones never go.
     auto prune = db.Statement(
         "DELETE FROM setups WHERE kind = 'auto' AND product_id = ?1 AND lot_id1 = ?2 AND "
@@ -562,10 +643,10 @@ bool SetupStore::KeepAutomatic(Setup& setup, WriteReason reason) {
     if (!prune->BindInt(0, row.esc.productId) || !prune->BindInt(1, row.esc.lotId1) ||
         !prune->BindInt(2, row.esc.lotId2) ||
         !prune->BindInt(3, static_cast<int>(kAutomaticSetupsKept))) {
-        return failed("a value could not be bound");
+        return failed(Unbound());
     }
-    if (!prune->Execute()) return failed(prune->LastResult().text);
-    if (!transaction.Commit()) return failed(db.LastStep().text);
+    if (!prune->Execute()) return failed(prune->LastResult());
+    if (!transaction.Commit()) return failed(db.LastStep());
     setup.kind = row.kind;
     setup.when = row.when;
     setup.name = row.name;
@@ -582,18 +663,32 @@ bool SetupStore::Delete(const std::string& nameOrId) {
         return false;
     }
     CDbSQLite& db = impl_->db;
-    Transaction transaction(db);
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) {
+        Fail(db.LastStep(), "The setup could not be deleted", "from");
+        return false;
+    }
     auto remove = db.Statement("DELETE FROM setups WHERE id = ?");
     remove->BindInt(0, static_cast<int>(found->id));
-    if (!transaction.Begun() || !remove->Execute() || !transaction.Commit()) {
-        problem_ = StoreProblem::Failed;
-        problemText_ = "The setup could not be deleted from " + Path() + " (" +
-                       (remove->LastResult().text.empty() ? db.LastStep().text
-                                                          : remove->LastResult().text) +
-                       ").";
+    if (!remove->Execute()) {
+        Fail(remove->LastResult(), "The setup could not be deleted", "from");
+        return false;
+    }
+    if (!transaction.Commit()) {
+        Fail(db.LastStep(), "The setup could not be deleted", "from");
         return false;
     }
     return true;
+}
+
+void SetupStore::Fail(const SqlResult& step, const std::string& couldNot, const char* where) {
+    if (auto explained = Explain(step, StepUse::Writing, Path(), folder_)) {
+        problem_ = explained->problem;
+        problemText_ = couldNot + ": " + explained->text;
+        return;
+    }
+    problem_ = StoreProblem::Failed;
+    problemText_ = couldNot + " " + where + " " + Path() + " (" + step.text + ").";
 }
 
 }  // namespace komba

@@ -12,6 +12,8 @@
 
 namespace komba {
 
+struct SqlResult;
+
 // The store's file name in the data folder.
 extern const char* const kSetupStoreName;
 // How many automatic setups are kept per ESC (by lot ids); older ones go.
@@ -28,6 +30,8 @@ enum class StoreProblem {
     Damaged,       // not a database, truncated, or not our tables
     TooNew,        // written by a newer komba: schema version above ours
     Failed,        // a statement failed (the text says which)
+    InUse,         // another komba kept it locked past the wait; not damaged
+    CannotWrite,   // its folder is read-only or its disk full; nothing was written
 };
 
 enum class SaveOutcome { Saved, NameTaken, Failed };
@@ -66,6 +70,11 @@ public:
     bool Delete(const std::string& nameOrId);
 
 private:
+    // Sets the problem of a failed write: `couldNot` ("The setup could not be
+    // saved"), where (`in` or `from` the file) and why, in words the user can
+    // act on where there are some.
+    void Fail(const SqlResult& step, const std::string& couldNot, const char* where);
+
     struct Impl;
     Impl* impl_;
     std::string folder_;

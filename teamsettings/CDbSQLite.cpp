@@ -20,13 +20,22 @@ bool CDbSQLite::Open(const std::string& path) {
     Close();
     // A failed open may still hand back a connection; it is kept (and closed
     // later) so that LastErrorText can say why.
-    return sqlite3_open(path.c_str(), &connection_) == SQLITE_OK;
+    return Opened(sqlite3_open(path.c_str(), &connection_));
 }
 
 bool CDbSQLite::OpenReadOnly(const std::string& path) {
     path_ = path;
     Close();
-    return sqlite3_open_v2(path.c_str(), &connection_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    return Opened(sqlite3_open_v2(path.c_str(), &connection_, SQLITE_OPEN_READONLY, nullptr));
+}
+
+bool CDbSQLite::Opened(int code) {
+    if (code != SQLITE_OK) return false;
+    // Without a wait, a lock held a moment by another komba fails the first
+    // statement at once, and a statement that cannot even read the schema
+    // never prepares.
+    sqlite3_busy_timeout(connection_, kBusyWaitMilliseconds);
+    return true;
 }
 
 bool CDbSQLite::DirectStatement(const std::string& sql) {
@@ -39,6 +48,7 @@ bool CDbSQLite::DirectStatement(const std::string& sql) {
 std::unique_ptr<CSqlStatement> CDbSQLite::Statement(const std::string& sql) {
     sqlite3_stmt* handle = nullptr;
     std::string prepareError;
+    int prepareCode = SQLITE_MISUSE;
     // The legacy prepare: a failing step then reports the generic error code,
     // which is what the store's step messages distinguish.
     if (connection_ == nullptr ||
@@ -46,8 +56,10 @@ std::unique_ptr<CSqlStatement> CDbSQLite::Statement(const std::string& sql) {
         sqlite3_finalize(handle);
         handle = nullptr;
         prepareError = LastErrorText();
+        if (connection_ != nullptr) prepareCode = sqlite3_extended_errcode(connection_);
     }
-    return std::unique_ptr<CSqlStatement>(new CSqlStatement(handle, std::move(prepareError)));
+    return std::unique_ptr<CSqlStatement>(
+        new CSqlStatement(handle, std::move(prepareError), prepareCode));
 }
 
 std::string CDbSQLite::LastErrorText() const {
@@ -58,7 +70,9 @@ bool CDbSQLite::InTransaction() const {
     return connection_ != nullptr && sqlite3_get_autocommit(connection_) == 0;
 }
 
-bool CDbSQLite::BeginTransaction() { return DirectStatement("begin"); }
+bool CDbSQLite::BeginTransaction(TransactionKind kind) {
+    return DirectStatement(kind == TransactionKind::Immediate ? "begin immediate" : "begin");
+}
 
 bool CDbSQLite::CommitTransaction() { return DirectStatement("commit"); }
 

@@ -12,8 +12,18 @@ struct sqlite3;
 
 namespace komba {
 
+// A deferred transaction takes the write lock at its first write, and cannot
+// wait for it once it has read; an immediate one takes it at the begin, where
+// a busy file is waited for.
+enum class TransactionKind { Deferred, Immediate };
+
 class CDbSQLite {
 public:
+    // How long every connection waits for a file another process (another
+    // komba: the window and the command line share the stores) has locked
+    // before a step reports SQLITE_BUSY.
+    static constexpr int kBusyWaitMilliseconds = 3000;
+
     CDbSQLite() = default;
     ~CDbSQLite();
     CDbSQLite(const CDbSQLite&) = delete;
@@ -33,7 +43,7 @@ public:
     std::unique_ptr<CSqlStatement> Statement(const std::string& sql);
     std::string LastErrorText() const;
 
-    bool BeginTransaction();
+    bool BeginTransaction(TransactionKind kind = TransactionKind::Deferred);
     bool CommitTransaction();
     bool RollbackTransaction();
 
@@ -46,6 +56,7 @@ public:
 
 private:
     void Close();
+    bool Opened(int code);
 
     sqlite3* connection_ = nullptr;
     std::string path_;

@@ -47,17 +47,30 @@ bool CSqlStatement::BindNull(int index) {
 }
 
 int CSqlStatement::Step() {
-    // A text that did not prepare has no handle; SQLite calls that misuse.
-    last_.code = handle_ != nullptr ? sqlite3_step(handle_) : SQLITE_MISUSE;
+    if (handle_ == nullptr) {
+        // A text that did not prepare has no handle; SQLite calls stepping that
+        // misuse. A text that was fine but met a file another komba kept busy
+        // past the wait is said as what it is, busy, never as a misuse.
+        const int primary = prepareCode_ & 0xff;
+        last_.code = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? primary : SQLITE_MISUSE;
+        last_.detail = prepareCode_;
+        // Why it did not prepare; an empty text prepares to nothing and then
+        // has only the code's own text.
+        last_.text = !prepareError_.empty() ? prepareError_ : sqlite3_errstr(last_.code);
+        return last_.code;
+    }
+    last_.code = sqlite3_step(handle_);
     if (last_.code == SQLITE_ROW || last_.code == SQLITE_DONE) {
         last_.text.clear();
+        last_.detail = 0;
     } else {
-        // Taken now: the next call on the connection replaces it. Without a
-        // handle, why it did not prepare; an empty text prepares to nothing
-        // and then has only the code's own text.
-        last_.text = handle_ != nullptr       ? sqlite3_errmsg(sqlite3_db_handle(handle_))
-                     : !prepareError_.empty() ? prepareError_
-                                              : sqlite3_errstr(last_.code);
+        // The legacy step says SQLITE_ERROR ("SQL logic error") for most
+        // failures; the reset hands over what really happened, code and text.
+        // Both are taken now: the next call on the connection replaces them.
+        sqlite3* db = sqlite3_db_handle(handle_);
+        sqlite3_reset(handle_);
+        last_.detail = sqlite3_extended_errcode(db);
+        last_.text = sqlite3_errmsg(db);
     }
     return last_.code;
 }

@@ -47,14 +47,16 @@ public:
 
 private:
     friend class CDbSQLite;
-    // prepareError: why the text did not prepare, kept for the first step.
-    CSqlStatement(sqlite3_stmt* handle, std::string prepareError)
-        : handle_(handle), prepareError_(std::move(prepareError)) {}
+    // prepareError, prepareCode: why the text did not prepare, kept for the
+    // first step.
+    CSqlStatement(sqlite3_stmt* handle, std::string prepareError, int prepareCode)
+        : handle_(handle), prepareError_(std::move(prepareError)), prepareCode_(prepareCode) {}
 
     int Step();
 
     sqlite3_stmt* handle_;
     std::string prepareError_;
+    int prepareCode_;
     SqlResult last_;
 };
 

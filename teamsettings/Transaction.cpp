@@ -2,7 +2,8 @@
 
 namespace komba {
 
-Transaction::Transaction(CDbSQLite& db) : db_(db), begun_(db.BeginTransaction()) {}
+Transaction::Transaction(CDbSQLite& db, TransactionKind kind)
+    : db_(db), begun_(db.BeginTransaction(kind)) {}
 
 Transaction::~Transaction() {
     // Nobody is left to tell about a failure here; the file stays as it was.

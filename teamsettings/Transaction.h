@@ -9,7 +9,7 @@ namespace komba {
 class Transaction {
 public:
     // Begins; Begun says whether it did (the connection's LastStep says why not).
-    explicit Transaction(CDbSQLite& db);
+    explicit Transaction(CDbSQLite& db, TransactionKind kind = TransactionKind::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

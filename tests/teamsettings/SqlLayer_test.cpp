@@ -375,3 +375,81 @@ TEST(StepMessageTest, EveryCodeOfBothKinds) {
 
 }  // namespace
 }  // namespace komba
+
+namespace komba {
+namespace {
+
+// A statement whose text is fine but that meets another komba's lock before
+// it could read the schema: after the wait it says busy, never misuse, for
+// the store's boxes name a misuse as a fault of komba's own.
+TEST(SqlConnection, LockMetWhilePreparingIsBusyNotMisuse) {
+    TempDir dir;
+    const std::string path = dir.File("held.sqlite");
+    CDbSQLite holder;
+    ASSERT_TRUE(holder.Open(path));
+    ASSERT_TRUE(holder.DirectStatement("CREATE TABLE b (x)"));
+    ASSERT_TRUE(holder.DirectStatement("BEGIN EXCLUSIVE"));
+    const struct {
+        const char* name;
+        bool nextRow;
+        const char* sql;
+        Texts shown;
+    } cases[] = {
+        {"query", true, "SELECT * FROM b", {"CSqlStatement::NextRow SQLITE_BUSY"}},
+        {"insert", false, "INSERT INTO b VALUES (1)", {"CSqlStatement::Execute: SQLITE_BUSY"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDbSQLite db;
+        ASSERT_TRUE(db.Open(path));
+        auto statement = db.Statement(c.sql);
+        EXPECT_FALSE(statement->Prepared());
+        EXPECT_FALSE(c.nextRow ? statement->NextRow() : statement->Execute());
+        EXPECT_EQ(statement->LastResult().code, SQLITE_BUSY);
+        EXPECT_EQ(statement->LastResult().text, "database is locked");
+        EXPECT_EQ(Shown(c.nextRow ? SqlStepKind::NextRow : SqlStepKind::Execute,
+                        statement->LastResult()),
+                  c.shown);
+    }
+}
+
+// A write refused by the file: the legacy step says SQLITE_ERROR, the result
+// also keeps what SQLite found, so the store can say read-only or full.
+TEST(SqlConnection, RefusedWriteKeepsTheRealCode) {
+    TempDir dir;
+    const std::string path = dir.File("r.sqlite");
+    {
+        CDbSQLite maker;
+        ASSERT_TRUE(maker.Open(path));
+        ASSERT_TRUE(maker.DirectStatement("CREATE TABLE t (x)"));
+    }
+    CDbSQLite readOnly;
+    ASSERT_TRUE(readOnly.OpenReadOnly(path));
+    CDbSQLite full;
+    ASSERT_TRUE(full.Open(path));
+    // A page limit reached is SQLite's full disk.
+    auto limit = full.Statement("PRAGMA max_page_count = 2");
+    ASSERT_TRUE(limit->NextRow());
+    limit.reset();
+    const struct {
+        const char* name;
+        CDbSQLite& db;
+        int detail;
+        const char* words;
+    } cases[] = {
+        {"read-only", readOnly, SQLITE_READONLY, "readonly"},
+        {"full", full, SQLITE_FULL, "full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto insert = c.db.Statement("INSERT INTO t VALUES (zeroblob(20000))");
+        ASSERT_TRUE(insert->Prepared());
+        EXPECT_FALSE(insert->Execute());
+        EXPECT_EQ(insert->LastResult().detail & 0xff, c.detail);
+        EXPECT_NE(insert->LastResult().text.find(c.words), std::string::npos)
+            << insert->LastResult().text;
+    }
+}
+
+}  // namespace
+}  // namespace komba
