@@ -27,12 +27,21 @@ constexpr ReplyRequest kCountsRequest =
     Confirmed("option counts", cmd::kOptionCounts, kDumpReplyLength, kShortReplyMs);
 constexpr ReplyRequest kIdentifiersRequest =
     Confirmed("identifiers", cmd::kIdentifiers, kDumpReplyLength, kShortReplyMs);
-// A checksum word the ESC marks invalid (another first byte, a last byte other
-// than 1) is read twice like any other and then ignored by its decoder.
-constexpr ReplyRequest kChecksum1Request =
-    Confirmed("firmware checksum 1", cmd::kChecksum1, kChecksumReplyLength, kChecksumReplyMs);
-constexpr ReplyRequest kChecksum2Request =
-    Confirmed("firmware checksum 2", cmd::kChecksum2, kChecksumReplyLength, kChecksumReplyMs);
+// A checksum word marked valid repeats its command and ends in 1. One the ESC
+// marks invalid is asked for again (line damage can make a word look invalid)
+// and, when it stays so, taken and then ignored by its decoder.
+template <uint8_t kCommand>
+bool ChecksumMarkedValid(const uint8_t* reply) {
+    return reply[0] == kCommand && reply[3] == 1;
+}
+template <uint8_t kCommand>
+ReplyRequest ChecksumRequest(const char* what) {
+    ReplyRequest r = Confirmed(what, kCommand, kChecksumReplyLength, kChecksumReplyMs);
+    r.preferred = ChecksumMarkedValid<kCommand>;
+    return r;
+}
+const ReplyRequest kChecksum1Request = ChecksumRequest<cmd::kChecksum1>("firmware checksum 1");
+const ReplyRequest kChecksum2Request = ChecksumRequest<cmd::kChecksum2>("firmware checksum 2");
 constexpr ReplyRequest kTemperatureRequest =
     Confirmed("temperature", cmd::kTemperature, 2, kShortReplyMs);
 constexpr ReplyRequest kVoltageRequest = Confirmed("voltage", cmd::kVoltage, 2, kShortReplyMs);

@@ -30,7 +30,10 @@ const char* FaultText(ReplyFault fault) {
 ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* reply) {
     const size_t n = std::min(request.length, kMaxReplyLength);
     uint8_t previous[kMaxReplyLength];
-    bool havePrevious = false;
+    int agreeing = 0;  // readings in a row equal to `previous`
+    // A steady reply the request does not prefer, kept in case no preferred one comes.
+    uint8_t settled[kMaxReplyLength];
+    bool haveSettled = false;
     // The worst fault seen decides what the user is told when nothing counts.
     ReplyFault worst = ReplyFault::Missing;
     for (int read = 0; read < kMaxReplyReads; ++read) {
@@ -39,14 +42,32 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
             Exchange(channel, request.command, reply, n, request.timeoutMs, request.wireLength);
         if (channel.Vanished()) return ReplyFault::PortLost;
         if (!complete) {
-            havePrevious = false;
+            agreeing = 0;
             continue;
         }
         if (!request.confirm) return ReplyFault::None;
-        if (havePrevious && std::memcmp(previous, reply, n) == 0) return ReplyFault::None;
-        if (havePrevious) worst = std::max(worst, ReplyFault::Unsteady);
-        std::memcpy(previous, reply, n);
-        havePrevious = true;
+        if (agreeing > 0 && std::memcmp(previous, reply, n) == 0) {
+            ++agreeing;
+        } else {
+            if (agreeing > 0) worst = std::max(worst, ReplyFault::Unsteady);
+            std::memcpy(previous, reply, n);
+            agreeing = 1;
+        }
+        // Nothing but zero bytes is also what a line held low gives, and a run of
+        // them can repeat: such a reply counts when it reads the same three times.
+        const bool allZero = std::all_of(reply, reply + n, [](uint8_t b) { return b == 0; });
+        if (agreeing < (allZero ? 3 : 2)) continue;
+        if (request.preferred == nullptr || request.preferred(reply)) return ReplyFault::None;
+        // Steady but not what the request prefers (a checksum word the ESC marks
+        // invalid): asked again in case line damage made it so, and taken as
+        // the ESC's own only when nothing better comes.
+        std::memcpy(settled, reply, n);
+        haveSettled = true;
+        agreeing = 0;
+    }
+    if (haveSettled) {
+        std::memcpy(reply, settled, n);
+        return ReplyFault::None;
     }
     return worst;
 }

@@ -36,6 +36,9 @@ struct ReplyRequest {
     int timeoutMs;      // the reply deadline handed to the channel
     size_t wireLength;  // bytes the ESC sends when more than `length` (0: the same)
     bool confirm;       // two readings in a row must agree
+    // A steady reply this says no to is asked for again while reads are left
+    // and taken only when no preferred one comes; nullptr: any.
+    bool (*preferred)(const uint8_t* reply) = nullptr;
 };
 
 // Reads until the reply counts or kMaxReplyReads exchanges were made. `reply`

@@ -129,6 +129,44 @@ TEST(ReplyValidation, OneDamagedReplyIsReadAgainAndTheReadComesOutRight) {
     }
 }
 
+// Damage that repeats itself: a line held low zeroes two replies in a row, and
+// a checksum word can lose its mark twice. Neither is taken for the ESC's own:
+// zeros count only three times in a row, and an invalid checksum word is asked
+// for again while reads are left.
+TEST(ReplyValidation, TwoEqualDamagedRepliesInARowAreNotTaken) {
+    const Snapshot clean = CleanRead();
+    struct Case {
+        const char* what;
+        uint8_t command;
+        void (*damage)(std::vector<uint8_t>& reply);
+    };
+    const Case cases[] = {
+        {"option counts zeroed twice", 211,
+         [](std::vector<uint8_t>& r) { std::fill(r.begin(), r.end(), 0); }},
+        {"settings zeroed twice", 216,
+         [](std::vector<uint8_t>& r) { std::fill(r.begin(), r.end(), 0); }},
+        {"checksum 1 unmarked twice", 208, [](std::vector<uint8_t>& r) { r[3] = 0; }},
+        {"checksum 2 with another first byte twice", 209,
+         [](std::vector<uint8_t>& r) { r[0] = 0; }},
+    };
+    for (const Case& c : cases) {
+        Connected t;
+        auto seen = std::make_shared<int>(0);
+        t.channel.damage = [&c, seen](const std::vector<uint8_t>& frame,
+                                      std::vector<uint8_t>& reply) {
+            if (frame.size() == 1 && frame[0] == c.command && reply.size() >= 4 && ++*seen <= 2) {
+                c.damage(reply);
+            }
+        };
+        // An ignored checksum word would leave these as they were.
+        t.link.settings.checksum1Text.clear();
+        t.link.settings.checksum2Text.clear();
+        const FlowResult r = ReadSettings(t.link);
+        EXPECT_EQ(r.outcome, FlowOutcome::Done) << c.what << ": " << r.failedItem;
+        EXPECT_TRUE(Take(t.link.settings) == clean) << c.what;
+    }
+}
+
 TEST(ReplyValidation, AReplyThatNeverComesRightFailsTheReadNamingItAndKeepsTheRecord) {
     struct Case {
         uint8_t command;
