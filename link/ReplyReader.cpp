@@ -34,6 +34,7 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
     // A steady reply the request does not prefer, kept in case no preferred one comes.
     uint8_t settled[kMaxReplyLength];
     bool haveSettled = false;
+    bool sawPreferred = false;  // a complete reading the request prefers came at all
     // The worst fault seen decides what the user is told when nothing counts.
     ReplyFault worst = ReplyFault::Missing;
     for (int read = 0; read < kMaxReplyReads; ++read) {
@@ -46,6 +47,7 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
             continue;
         }
         if (!request.confirm) return ReplyFault::None;
+        if (request.preferred != nullptr && request.preferred(reply)) sawPreferred = true;
         if (agreeing > 0 && std::memcmp(previous, reply, n) == 0) {
             ++agreeing;
         } else {
@@ -65,10 +67,14 @@ ReplyFault ReadReply(EscChannel& channel, const ReplyRequest& request, uint8_t* 
         haveSettled = true;
         agreeing = 0;
     }
-    if (haveSettled) {
+    // A preferred reading that came but was not confirmed makes the steady
+    // other one doubtful too (a reply cut short can read the same twice): the
+    // read is asked for again later rather than settled.
+    if (haveSettled && !sawPreferred) {
         std::memcpy(reply, settled, n);
         return ReplyFault::None;
     }
+    if (haveSettled) worst = std::max(worst, ReplyFault::Unsteady);
     return worst;
 }
 

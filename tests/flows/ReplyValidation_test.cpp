@@ -167,6 +167,24 @@ TEST(ReplyValidation, TwoEqualDamagedRepliesInARowAreNotTaken) {
     }
 }
 
+// A checksum word read valid, then twice cut short (the port's total time-out
+// hands back what came), then valid again: no two valid readings agree, and the
+// steady short one is not taken for an invalid word of the ESC's own.
+TEST(ReplyValidation, AChecksumWordCutShortTwiceIsNotSettledForAnInvalidOne) {
+    Connected t;
+    t.link.settings.checksum1Text = "kept";
+    auto seen = std::make_shared<int>(0);
+    t.channel.damage = [seen](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        if (frame.size() != 1 || frame[0] != 208) return;
+        const int n = ++*seen;
+        if (n == 2 || n == 3) std::fill(reply.begin() + 1, reply.end(), 0);
+    };
+    const FlowResult r = ReadSettings(t.link);
+    EXPECT_EQ(r.outcome, FlowOutcome::BadReplies);
+    EXPECT_NE(r.failedItem.find("firmware checksum 1"), std::string::npos) << r.failedItem;
+    EXPECT_EQ(t.link.settings.checksum1Text, "kept");
+}
+
 TEST(ReplyValidation, AReplyThatNeverComesRightFailsTheReadNamingItAndKeepsTheRecord) {
     struct Case {
         uint8_t command;
