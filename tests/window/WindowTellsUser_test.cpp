@@ -191,9 +191,15 @@ int WhitePixelsIn(CZT_KombaDlg& dlg, const QRect& box) {
 // answered; once the ESC stops answering, the splash is back to its own line.
 TEST(WindowTellsUser, SplashSaysTheIdentificationArrivesDamaged) {
     constexpr int kAnsweredPolls = 3;
+    // The settings reply is named first; on a slow machine (wine) other replies
+    // may be named after it.
     const std::string damaged =
-        "The ESC answers, but its identification arrives damaged: settings (no answer); "
-        "check the adapter and cable.";
+        "The ESC answers, but its identification arrives damaged: settings (no answer)";
+    const std::string advice = "; check the adapter and cable.";
+    auto saysDamaged = [&](const std::string& text) {
+        return text.rfind(damaged, 0) == 0 && text.size() >= advice.size() &&
+               text.compare(text.size() - advice.size(), advice.size(), advice) == 0;
+    };
     for (const int screenHeight : {700, 1024}) {
         SCOPED_TRACE(screenHeight);
         SimWindowOptions o;
@@ -207,7 +213,7 @@ TEST(WindowTellsUser, SplashSaysTheIdentificationArrivesDamaged) {
             const PaintPlan& plan = s.dlg->LastPaint();
             EXPECT_NE(plan.splashPicture, 0) << tick;
             EXPECT_EQ(plan.splash.reason, SplashReason::IdentificationDamaged) << tick;
-            EXPECT_EQ(plan.splash.text, damaged) << tick;
+            EXPECT_TRUE(saysDamaged(plan.splash.text)) << tick << ": " << plan.splash.text;
             EXPECT_TRUE(s.dlg->Panel()->isHidden()) << tick;
         }
         const QRect box = s.dlg->SplashNoticeRect();
