@@ -602,19 +602,9 @@ int ShowTeam(const TeamSetup& t, bool json, std::FILE* out) {
 // ---- on the ESC ----
 
 // What an apply took, then the send and its result.
-std::string LabelList(const std::vector<int>& items) {
-    std::string labels;
-    for (int n : items) {
-        const ParameterInfo* p = FindParameter(n);
-        if (p == nullptr) continue;
-        labels += (labels.empty() ? "" : ", ") + std::string(p->label);
-    }
-    return labels;
-}
-
 int SendApplied(EscLink& link, const ApplyReport& report, std::FILE* out, std::FILE* err) {
-    const std::string skipped = LabelList(report.skipped);
-    const std::string unknown = LabelList(report.unknown);
+    const std::string skipped = ParameterLabels(report.skipped);
+    const std::string unknown = ParameterLabels(report.unknown);
     std::fprintf(err, "Taking the values of %zu item%s%s.\n", report.applied.size(),
                  report.applied.size() == 1 ? "" : "s",
                  report.rotationApplied ? " and the motor rotation" : "");
@@ -772,7 +762,7 @@ int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string
         if (report.applied.empty() && !report.rotationApplied) {
             std::fprintf(err,
                          "None of its values fits this ESC (%s); nothing was sent.\n",
-                         LabelList(report.skipped).c_str());
+                         ParameterLabels(report.skipped).c_str());
             return kExitFailed;
         }
         return SendApplied(link, report, out, err);
@@ -818,8 +808,8 @@ int RestoreAfterFlashCommand(EscLink& link, const CliSnapshotKeeper& keeper, std
     }
     ApplyReport report;
     const FlowResult result = RestoreAfterFlash(link, *before, report);
-    const std::string left = LabelList(report.skipped);
-    const std::string unknown = LabelList(report.unknown);
+    const std::string left = ParameterLabels(report.skipped);
+    const std::string unknown = ParameterLabels(report.unknown);
     if (result.outcome != FlowOutcome::Done) {
         const int status = ReportFlowFailure(result, err);
         std::fprintf(err,

@@ -232,4 +232,14 @@ bool ParseCustomEntry(const std::string& text, int& value) {
     return true;
 }
 
+std::string ParameterLabels(const std::vector<int>& numbers) {
+    std::string text;
+    for (int n : numbers) {
+        const ParameterInfo* p = FindParameter(n);
+        if (n != 0 && p == nullptr) continue;
+        text += std::string(text.empty() ? "" : ", ") + (n == 0 ? "Motor Rotation" : p->label);
+    }
+    return text;
+}
+
 }  // namespace komba

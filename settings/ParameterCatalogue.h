@@ -35,6 +35,10 @@ const ParameterInfo* FindParameter(int n);
 // Parameter by TeamSetting key (case-insensitive) or decimal number text; nullptr if none.
 const ParameterInfo* FindParameterByKey(const std::string& key);
 
+// The labels of parameters 1..14 (0: the motor rotation), joined with ", ";
+// numbers outside them are left out. For messages that list items.
+std::string ParameterLabels(const std::vector<int>& numbers);
+
 // Option number of a code in the settings dump (0 when unrecognised) and in the
 // defaults dump (1 when unrecognised). Parameter numbers outside 1..14 give 0.
 int SettingsOption(int n, uint8_t code);

@@ -366,24 +366,15 @@ void MainWindowController::OfferRestore() {
     const FlowResult result = RestoreAfterFlash(link_, before, report);
     surface_.RefreshPanel();
     if (result.outcome != FlowOutcome::Done) return;
-    auto labels = [](const std::vector<int>& list) {
-        std::string items;
-        for (int item : list) {
-            const ParameterInfo* info = FindParameter(item);
-            if (info == nullptr) continue;
-            items += std::string(items.empty() ? "" : ", ") + info->label;
-        }
-        return items;
-    };
     std::string text;
     if (!report.skipped.empty()) {
         text = "The new firmware offers other choices for these items; they stay at its "
-               "defaults: " + labels(report.skipped) + ".";
+               "defaults: " + ParameterLabels(report.skipped) + ".";
     }
     if (!report.unknown.empty()) {
         text += std::string(text.empty() ? "" : "\n") +
                 "These items held values komba does not know before the update; they stay at "
-                "the new firmware's defaults: " + labels(report.unknown) + ".";
+                "the new firmware's defaults: " + ParameterLabels(report.unknown) + ".";
     }
     if (!text.empty()) surface_.Message(text, "Firmware Update");
 }

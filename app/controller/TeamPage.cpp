@@ -19,17 +19,6 @@ constexpr const char* kCompareCaption = "Compare";
 
 const char* KindText(SetupKind kind) { return kind == SetupKind::Automatic ? "auto" : "saved"; }
 
-std::string Labels(const std::vector<int>& items) {
-    std::string text;
-    for (int item : items) {
-        const ParameterInfo* info = FindParameter(item);
-        if (info == nullptr) continue;
-        if (!text.empty()) text += ", ";
-        text += info->label;
-    }
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> SetupValueRows(const Setup& setup) {
@@ -129,7 +118,7 @@ void TeamPage::ShowChosen() {
 void TeamPage::SaySkipped(const ApplyReport& report) {
     if (report.skipped.empty()) return;
     surface_.Message("These items do not fit this ESC and were left as they were: " +
-                         Labels(report.skipped) + ".",
+                         ParameterLabels(report.skipped) + ".",
                      kReadCaption);
 }
 

@@ -85,15 +85,6 @@ std::string KeptWhere(const EscLink& link) {
     return " The settings it held before are kept in your setups as " + name + ".";
 }
 
-std::string Labels(const std::vector<int>& items) {
-    std::string text;
-    for (int n : items) {
-        text += std::string(text.empty() ? "" : ", ") +
-                (n == 0 ? "Motor Rotation" : FindParameter(n)->label);
-    }
-    return text;
-}
-
 // Whether parameter n carries a custom value on this ESC (its custom option
 // exists), so a frame landing on it can change that value.
 bool HasCustomOption(const EscSettings& s, int n) {
@@ -155,7 +146,7 @@ bool CheckWholeEsc(EscLink& link, const EscSettings& before, const std::vector<i
         }
         if (fault != ReplyFault::None) {
             result.outcome = FlowOutcome::WriteFailed;
-            result.failedItem = customSent.empty() ? "settings" : Labels(customSent);
+            result.failedItem = customSent.empty() ? "settings" : ParameterLabels(customSent);
             // Each item was confirmed as it went in; only the whole is in doubt.
             link.host.Message("Every item was written, but the ESC's settings could not be read "
                               "back as a whole (" + ReplyProblemText(fault) +
@@ -173,7 +164,7 @@ bool CheckWholeEsc(EscLink& link, const EscSettings& before, const std::vector<i
                                                          : FindParameter(n)->dumpByte);
             if (dump[at] != s.heldCodes[at]) onlyCustom = false;
         }
-        link.Trace("\nthe ESC after the send differs in: " + Labels(differing));
+        link.Trace("\nthe ESC after the send differs in: " + ParameterLabels(differing));
         if (round == kWholeEscRounds) break;
         for (int n : differing) {
             const bool customChanged =
@@ -183,7 +174,7 @@ bool CheckWholeEsc(EscLink& link, const EscSettings& before, const std::vector<i
         }
     }
     result.outcome = FlowOutcome::WriteFailed;
-    result.failedItem = Labels(differing);
+    result.failedItem = ParameterLabels(differing);
     const std::string what = onlyCustom ? "another custom value of " : "another value of ";
     link.host.Message("The ESC holds " + what + result.failedItem +
                           " than was sent, and writing it again did not put it right: check "
