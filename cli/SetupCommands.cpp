@@ -67,9 +67,11 @@ bool CheckName(const std::string& name, std::string& error) {
     return true;
 }
 
-// The store's problem, with the way out when its text does not name one.
-std::string WithWayOut(const std::string& problem) {
-    if (problem.find("--data") != std::string::npos) return problem;
+// The store's problem, with the way out when its text does not name one. A store in
+// use by another komba is fine where it is: its text says to try again, and another
+// folder would only hide the user's setups.
+std::string WithWayOut(const std::string& problem, StoreProblem kind) {
+    if (kind == StoreProblem::InUse || problem.find("--data") != std::string::npos) return problem;
     std::string text = problem;
     if (!text.empty() && text.back() != '.') text += '.';
     return text + " To use another folder: --data DIR.";
@@ -77,7 +79,7 @@ std::string WithWayOut(const std::string& problem) {
 
 bool OpenStore(SetupStore& store, std::FILE* err) {
     if (store.Open()) return true;
-    std::fprintf(err, "%s\n", WithWayOut(store.ProblemText()).c_str());
+    std::fprintf(err, "%s\n", WithWayOut(store.ProblemText(), store.Problem()).c_str());
     return false;
 }
 
@@ -660,7 +662,7 @@ CliSnapshotKeeper::CliSnapshotKeeper(const std::string& dataFolder, std::FILE* e
 bool CliSnapshotKeeper::KeepBeforeWrite(const EscSettings& held, WriteReason reason,
                                         std::string& problem) {
     if (!keeper_.KeepBeforeWrite(held, reason, problem)) {
-        problem = WithWayOut(problem);
+        problem = WithWayOut(problem, keeper_.Store().Problem());
         return false;
     }
     if (const std::optional<Setup>& kept = keeper_.LastKept()) {

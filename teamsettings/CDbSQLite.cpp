@@ -23,6 +23,12 @@ bool CDbSQLite::Open(const std::string& path) {
     return Opened(sqlite3_open(path.c_str(), &connection_));
 }
 
+bool CDbSQLite::OpenExisting(const std::string& path) {
+    path_ = path;
+    Close();
+    return Opened(sqlite3_open_v2(path.c_str(), &connection_, SQLITE_OPEN_READWRITE, nullptr));
+}
+
 bool CDbSQLite::OpenReadOnly(const std::string& path) {
     path_ = path;
     Close();

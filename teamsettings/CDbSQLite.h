@@ -31,6 +31,9 @@ public:
 
     // Closes any connection held, then opens (or creates) the file at path.
     bool Open(const std::string& path);
+    // Opens an existing file for reading and writing; a missing file stays missing
+    // (an empty database made in its place would fail every later query).
+    bool OpenExisting(const std::string& path);
     // Opens an existing file for reading only: nothing is created, neither the
     // file nor a journal beside it, so a file can be examined without a change.
     bool OpenReadOnly(const std::string& path);

@@ -130,7 +130,10 @@ bool TeamSettingStore::TestForDatabase() {
 }
 
 bool TeamSettingStore::OpenDatabase() {
-    if (db_.Open(DatabasePath())) return true;
+    // The file was there a moment ago; should it go meanwhile (moved away by the
+    // user, replaced by another komba), the open fails rather than leaving an empty
+    // database that every later check would meet as a table that is not there.
+    if (db_.OpenExisting(DatabasePath())) return true;
     if (notices_ != nullptr) notices_->Message("cannot open database " + assetFolder_ + " !", "");
     return false;
 }

@@ -167,6 +167,25 @@ TEST(KombaSetups, AnExportWritesOnlyARegularFileOrANewName) {
 
 // A team setting stored before its values were checked, with none an ESC can
 // take: apply fails and sends nothing, whatever was out of range.
+// A store another komba keeps locked is fine where it is: the message says to try
+// again and points nowhere else (another folder would hide the user's setups).
+TEST(KombaSetups, AStoreInUseSaysSoWithoutSendingTheUserElsewhere) {
+    Bench b;
+    ASSERT_EQ(b.Run({"setups", "save", "base"}).status, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(b.store().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"setups", "list"}, {"setups", "save", "second"}}) {
+        const KombaResult r = b.Run(args);
+        EXPECT_NE(r.status, 0) << args.back();
+        EXPECT_NE(r.err.find("in use by another komba"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("--data"), std::string::npos) << r.err;
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
 TEST(KombaSetups, ATeamSettingWithNothingToSendFails) {
     Bench b;
     ASSERT_TRUE(b.sim->ok());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <ostream>
@@ -449,6 +450,25 @@ TEST(SqlConnection, RefusedWriteKeepsTheRealCode) {
         EXPECT_NE(insert->LastResult().text.find(c.words), std::string::npos)
             << insert->LastResult().text;
     }
+}
+
+// The team store opens a file it has just seen; when the file went meanwhile, the
+// open fails and nothing is left in its place: an empty database there would fail
+// every later check with a table that is not there.
+TEST(SqlConnection, OpenExistingNeverMakesAFile) {
+    TempDir dir;
+    const std::string path = dir.File("gone.sqlite");
+    CDbSQLite db;
+    EXPECT_FALSE(db.OpenExisting(path));
+    struct stat st {};
+    EXPECT_NE(::stat(path.c_str(), &st), 0) << "a file was made at " << path;
+    {
+        CDbSQLite maker;
+        ASSERT_TRUE(maker.Open(path));
+        ASSERT_TRUE(maker.DirectStatement("CREATE TABLE t (x)"));
+    }
+    ASSERT_TRUE(db.OpenExisting(path));
+    EXPECT_TRUE(db.DirectStatement("INSERT INTO t VALUES (1)"));
 }
 
 }  // namespace
