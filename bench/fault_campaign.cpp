@@ -580,7 +580,10 @@ RunRecord Execute(const CampaignOptions& o, const Plan& plan, bool clean, const 
     std::vector<std::string> komba = {o.komba, "--port", escsim.Path(), "--assets", assets};
     komba.insert(komba.end(), plan.args.begin(), plan.args.end());
     r.kombaLine = Quoted(komba);
-    r.komba = RunKomba(komba, dir, o.limitSeconds);
+    // A flash whose ESC never comes back from its loader is polled for up to 50 s
+    // after the image before komba gives up honestly; that bounded wait is no hang.
+    const int limit = plan.command == Command::Flash ? o.limitSeconds + 60 : o.limitSeconds;
+    r.komba = RunKomba(komba, dir, limit);
     r.simStatus = escsim.Stop();
     r.simErr = ReadFile(dir + "/escsim.err");
     const std::string received = ReadFile(dir + "/received");
