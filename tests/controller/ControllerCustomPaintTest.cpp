@@ -17,6 +17,10 @@ TEST(Custom, TakesTheCustomEntryWhereTheCountOffersIt) {
     s.optionCount[5] = 12;
     s.customDefault[8] = 0;
     s.customDefault[9] = 40;  // brake strength pair
+    // An ESC without custom values of its own: the default pair is all there is.
+    s.custom.fill(0);
+    s.heldCustom.fill(0);
+    s.heldCustomReported = false;
     s.edited[5] = 3;
     s.dialPosition[5] = 2;
     s.changed[5] = false;

@@ -104,6 +104,41 @@ TEST(Panels, PlacedForEachLayout) {
     EXPECT_EQ(PaintedSettingsFrameRect(false, 800, 600), (Rect{610, 32, 190, 530}));
 }
 
+// A window goes onto its screen's free area with its close button (top right) in
+// reach, also where the area is smaller than the window.
+TEST(WindowPlacement, KeepsTheTopRightCornerOnTheScreen) {
+    const struct {
+        const char* name;
+        Rect room;
+        int width;
+        int height;
+    } cases[] = {
+        {"roomy", {0, 0, 1920, 1080}, 1024, 768},
+        {"exact", {0, 0, 1024, 768}, 1024, 768},
+        {"panel on the left and top", {64, 32, 1216, 992}, 800, 600},
+        {"too narrow", {0, 0, 800, 900}, 1024, 768},
+        {"too small", {0, 0, 800, 600}, 1024, 768},
+        {"second screen", {1920, 0, 1280, 1024}, 1024, 768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect at = PlaceWindow(c.room, c.width, c.height);
+        EXPECT_EQ(at.width, c.width);
+        EXPECT_EQ(at.height, c.height);
+        // Top edge and top right corner on the screen.
+        EXPECT_GE(at.y, c.room.y);
+        EXPECT_LE(at.x + at.width, c.room.x + c.room.width);
+        EXPECT_GE(at.x + at.width, c.room.x);
+        const bool fits = c.width <= c.room.width && c.height <= c.room.height;
+        EXPECT_EQ(LayoutFits(c.width == kLargeWidth, c.room.width, c.room.height), fits);
+        if (fits) {
+            EXPECT_GE(at.x, c.room.x);
+            EXPECT_LE(at.y + at.height, c.room.y + c.room.height);
+        }
+    }
+    EXPECT_TRUE(LayoutFits(true, 0, 0)) << "a screen of unknown size takes either";
+}
+
 TEST(ProgressFill, ScalesWithTheLayoutAndStaysInTheBar) {
     const struct {
         int percent;
