@@ -741,7 +741,14 @@ void CZT_KombaDlg::PlaceControl(int id, const Rect& r) {
         customList_->setMaxVisibleItems(std::max(1, r.height / kCustomListLineHeight));
         return;
     }
-    if (QWidget* control = Control(id)) control->setGeometry(r.x, r.y, r.width, r.height);
+    QWidget* control = Control(id);
+    const QRect to(r.x, r.y, r.width, r.height);
+    if (control != nullptr && control->geometry() != to) {
+        control->setGeometry(to);
+        // A button draws the window's background under its own shape: moved, it
+        // takes the piece of background of its new place.
+        if (CGdipButton* button = Button(id)) button->SetBackground(background_);
+    }
     if (id == kUpdateHostField) hostCaption_->setGeometry(r.x + 2, r.y - 20, r.width, 18);
 }
 

@@ -593,8 +593,18 @@ void MainWindowController::ApplyAvailability() {
     const EscSettings& s = link_.settings;
     surface_.ApplyOptionCounts(s);
     if (page_ == Page::Setup) {
+        // The offered items close up in the grid: an ESC without some leaves no
+        // holes between the others.
+        bool offered[kParameterCount + 1] = {};
         for (int item = 1; item <= kParameterCount; ++item) {
-            surface_.ShowControl(ItemButtonId(item), s.optionCount[At(item)] > 0);
+            offered[item] = s.optionCount[At(item)] > 0;
+        }
+        const ItemGrid grid = PackedItemGrid(large_, width_, offered);
+        for (size_t i = 0; i < grid.items.size(); ++i) {
+            surface_.PlaceControl(ItemButtonId(grid.items[i]), grid.places[i]);
+        }
+        for (int item = 1; item <= kParameterCount; ++item) {
+            surface_.ShowControl(ItemButtonId(item), offered[item]);
         }
     }
     surface_.ShowControl(kRotationButton, Connected() && s.rotationOptionCount > 2);

@@ -76,7 +76,7 @@ Rect PlaceWindow(const Rect& room, int width, int height) {
 int ProgressFill(int percent, bool large) {
     // The bar never fills beyond its own width.
     percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-    return large ? percent * 18 / 10 : percent * 13 / 10;
+    return (large ? 222 : 172) * percent / 100;
 }
 
 }  // namespace komba

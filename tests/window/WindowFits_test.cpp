@@ -5,14 +5,24 @@
 
 #include "app/controller/MainWindowController.h"
 #include "app/controller/WindowLayout.h"
+#include "app/controller/WindowControlTable.h"
+#include "app/skin/GdipButton.h"
 #include "settings/ParameterCatalogue.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
+
+#include <algorithm>
+#include <iterator>
 
 namespace komba {
 namespace {
@@ -237,6 +247,195 @@ TEST(WindowFits, BackgroundTapLeavesTheWindowWhereItIs) {
         EXPECT_EQ(systemMoves, c.systemMoves);
         EXPECT_FALSE(dlg.Controller().dragging());
     }
+}
+
+
+// ---- texts that fit ---------------------------------------------------------------
+
+struct LayoutCase {
+    const char* name;
+    int screenHeight;
+};
+const LayoutCase kLayouts[] = {{"small", 700}, {"large", 900}};
+
+// The room a label's text takes, laid out as the label lays it out.
+QRect TextRoom(const QLabel& label) {
+    const int flags = static_cast<int>(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+    return QFontMetrics(label.font()).boundingRect(label.contentsRect(), flags, label.text());
+}
+
+// Every caption and value of the settings panel fits its row, and the panel
+// scrolls to just past the legend under its last row, not on into empty space.
+TEST(WindowFits, PanelTextsFitAndTheScrollEndsAtTheLastRow) {
+    for (const LayoutCase& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        SimWindowOptions o;
+        o.screenHeight = l.screenHeight;
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        CDlgscrollable& panel = *s.dlg->Panel();
+        for (int row = 1; row <= kPanelRows; ++row) {
+            for (const QLabel* label : {static_cast<const QLabel*>(panel.Caption(row)),
+                                        static_cast<const QLabel*>(panel.Value(row))}) {
+                if (label->isHidden() || label->text().isEmpty()) continue;
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_TRUE(label->contentsRect().contains(TextRoom(*label)))
+                    << "row " << row << ": needs " << TextRoom(*label).height() << " of "
+                    << label->height();
+            }
+        }
+        // The wheel over the panel, far more often than it takes to reach the end.
+        const QPointF over(panel.width() / 2, panel.height() / 2);
+        for (int i = 0; i < 100; ++i) {
+            QWheelEvent wheel(over, panel.mapToGlobal(over), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&panel, &wheel);
+        }
+        ASSERT_EQ(panel.ScrollPos(), panel.Range());
+        const QLabel& legend = *panel.Legend();
+        const int legendBottom = legend.mapTo(&panel, QPoint(0, legend.height())).y();
+        EXPECT_LE(legendBottom, panel.VisibleHeight()) << "the legend is cut";
+        EXPECT_GE(legendBottom, panel.VisibleHeight() - 16) << "empty space past the legend";
+        EXPECT_TRUE(legend.contentsRect().contains(TextRoom(legend)));
+    }
+}
+
+QRect Place(SimWindow& s, int id) {
+    if (QWidget* w = s.dlg->Button(id)) return w->geometry();
+    if (QWidget* w = s.dlg->TextButton(id)) return w->geometry();
+    if (id == kUpdateHostField) return s.dlg->HostField()->geometry();
+    if (id == kCustomList) return s.dlg->CustomList()->geometry();
+    return {};
+}
+
+// The online update page starts under the window's header line, as the left menu
+// does, and nothing on it overlaps.
+TEST(WindowFits, OnlineUpdatePageSitsUnderTheHeader) {
+    for (const LayoutCase& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        SimWindowOptions o;
+        o.screenHeight = l.screenHeight;
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        ClickOn(s, kHomeButton);
+        ClickOn(s, kOnlineUpdateButton);
+        ASSERT_TRUE(s.Shown(kUpdateHostField));
+        const int headerBottom = Place(s, kHomeButton).top();
+        EXPECT_GE(Place(s, kOnlineUpdateButton).top(), headerBottom);
+        const QLabel* caption = nullptr;
+        for (QLabel* label : s.dlg->findChildren<QLabel*>()) {
+            if (label->text() == QStringLiteral("Update server") && !label->isHidden()) caption = label;
+        }
+        ASSERT_NE(caption, nullptr);
+        const QRect places[] = {Place(s, kOnlineUpdateButton), caption->geometry(),
+                                Place(s, kUpdateHostField), Place(s, kCheckTeamUpdateButton),
+                                Place(s, kCheckFirmwareUpdateButton)};
+        for (size_t i = 0; i < std::size(places); ++i) {
+            for (size_t j = i + 1; j < std::size(places); ++j) {
+                EXPECT_FALSE(places[i].intersects(places[j])) << i << " and " << j;
+            }
+        }
+    }
+}
+
+// Brake strength's custom list in the bar style opens under the bar's frame, not
+// across it.
+TEST(WindowFits, CustomListKeepsClearOfTheBar) {
+    for (const LayoutCase& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        SimWindowOptions o;
+        o.screenHeight = l.screenHeight;
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        ClickOn(s, kSetupButton);
+        ClickOn(s, ItemButtonId(5));
+        ClickOn(s, kDisplayStyleButton);
+        ASSERT_EQ(s.dlg->Controller().displayStyle(), DisplayStyle::Bar);
+        ASSERT_TRUE(s.Shown(kCustomList)) << "the simulator holds a custom brake strength";
+        // The frame runs round the chevrons with a margin of its own.
+        QRect frame;
+        for (const ChevronSlot& slot : s.dlg->LastPaint().chevrons) {
+            frame = frame.united(QRect(slot.x, slot.y, 32, 50));
+        }
+        frame.adjust(-12, -12, 12, 12);
+        EXPECT_FALSE(Place(s, kCustomList).intersects(frame))
+            << "list top " << Place(s, kCustomList).top() << ", frame bottom " << frame.bottom();
+    }
+}
+
+// The progress bar of a transfer stands over UPDATE FIRMWARE and covers all of its
+// face: no letters show beside the bar.
+TEST(WindowFits, ProgressBarCoversTheUpdateButtonsFace) {
+    for (const LayoutCase& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        SimWindowOptions o;
+        o.screenHeight = l.screenHeight;
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        Rect r;
+        ASSERT_TRUE(ControlRect(kProgressBar, s.dlg->IsLarge(), s.dlg->width(), s.dlg->height(),
+                                DisplayStyle::Dial, r));
+        const QRect bar(r.x, r.y, r.width, r.height);
+        for (int id : LeftMenuIds()) {
+            const QRect button = Place(s, id);
+            if (!bar.intersects(button)) continue;
+            // Over a button, the bar leaves at most its frame.
+            EXPECT_TRUE(bar.contains(button.adjusted(5, 5, -5, -5))) << id;
+        }
+        EXPECT_TRUE(bar.intersects(Place(s, kFirmwareButton)));
+    }
+}
+
+// An ESC without some items: the setup page's buttons of the others close up in
+// the grid, two to a row, with no hole between them.
+TEST(WindowFits, SparseEscLeavesNoHolesInTheItemGrid) {
+    for (const LayoutCase& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        SimWindowOptions o;
+        o.screenHeight = l.screenHeight;
+        o.profile = "sparse.esc";
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        ASSERT_TRUE(s.Connect());
+        ClickOn(s, kSetupButton);
+        std::vector<QRect> shown;
+        for (int item = 1; item <= kParameterCount; ++item) {
+            if (s.Shown(ItemButtonId(item))) shown.push_back(Place(s, ItemButtonId(item)));
+        }
+        ASSERT_EQ(shown.size(), 12u) << "the sparse ESC lacks two items";
+        std::sort(shown.begin(), shown.end(), [](const QRect& a, const QRect& b) {
+            return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+        });
+        const int pitch = shown[2].top() - shown[0].top();
+        ASSERT_GT(pitch, 0);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].left(), shown[i % 2].left()) << i;
+            EXPECT_EQ(shown[i].top(), shown[0].top() + pitch * static_cast<int>(i / 2)) << i;
+        }
+        // And every button still selects its own item.
+        for (int item = 1; item <= kParameterCount; ++item) {
+            if (!s.Shown(ItemButtonId(item))) continue;
+            ClickOn(s, ItemButtonId(item));
+            EXPECT_EQ(s.dlg->Controller().selectedItem(), item);
+            ClickOn(s, kSetupButton);
+        }
+    }
+}
+
+// The temperature reads the same way whether the connection or a read measured it.
+TEST(WindowFits, TemperatureKeepsItsFormat) {
+    SimWindow s;
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.Connect());
+    const QString connected = s.dlg->Panel()->Value(kTemperatureRow)->text();
+    EXPECT_EQ(connected, QStringLiteral("25.0 C / 77 F"));
+    ClickOn(s, kReadButton);
+    ASSERT_TRUE(s.Said("Read OK"));
+    EXPECT_EQ(s.dlg->Panel()->Value(kTemperatureRow)->text(), connected);
 }
 
 }  // namespace
