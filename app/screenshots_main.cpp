@@ -15,6 +15,7 @@
 #include "app/controller/WindowControls.h"
 #include "app/dialogs/esctypedlg.h"
 #include "app/dialogs/firmwarelistdlg.h"
+#include "app/panel/Dlgscrollable.h"
 #include "app/skin/GdipButton.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
@@ -44,6 +45,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cerrno>
@@ -179,6 +181,18 @@ void PressKey(QWidget& to, Qt::Key key) {
 void TurnDial(CZT_KombaDlg& window) {
     const Point centre = PressCentre(window.Controller().width(), window.Controller().height());
     ClickAt(window, QPoint(centre.x + 60, centre.y - 80));
+}
+
+// The wheel over the settings panel, one way (down: -1) as far as it goes.
+void ScrollPanel(CZT_KombaDlg& window, int direction) {
+    QWidget& panel = *window.Panel();
+    const QPointF over(panel.width() / 2, panel.height() / 2);
+    for (int i = 0; i < 60; ++i) {
+        QWheelEvent wheel(over, panel.mapToGlobal(over), QPoint(), QPoint(0, 120 * direction),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&panel, &wheel);
+    }
+    Settle(100);
 }
 
 // The button a box is answered with: `wanted` where the box has it, else its default.
@@ -601,6 +615,10 @@ void RunLayout(const Layout& layout, const std::string& port, const std::string&
         ClickButton(w, kDefaultButton, shooter);  // DEFAULT SETTING marks every value changed
         ClickButton(w, kSetupButton, shooter);
         shooter.Save(w, "changed-panel");
+        // The panel's last rows and its legend, by the wheel over it; then back up.
+        ScrollPanel(w, -1);
+        shooter.Save(w, "panel-end");
+        ScrollPanel(w, 1);
         ShootTeamPage(w, answerer, shooter);
         ShootOnlineUpdate(w, answerer, shooter);
         ClickButton(w, kSetupButton, shooter);

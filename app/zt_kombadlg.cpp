@@ -162,7 +162,13 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     CreateTeamPanel();
     const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();
     const bool large = height >= kLargeLayoutMinHeight;
+    screenWidth_ = options.screenWidth;
+    screenHeight_ = options.screenHeight;
+    systemMove_ = options.systemMove;
+    if (!systemMove_) systemMove_ = [](QWindow& window) { return window.startSystemMove(); };
     controller_->Initialise(large);
+    const QRect room = ScreenRoom();
+    controller_->SetScreenRoom(room.width(), room.height());
     SetWindowLayout(large, controller_->width(), controller_->height(),
                     controller_->backgroundBitmap(), false);
     // Buttons above the item view and its overlay, so presses reach them.
@@ -564,17 +570,40 @@ bool CZT_KombaDlg::eventFilter(QObject* watched, QEvent* event) {
 void CZT_KombaDlg::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const QPoint at = event->position().toPoint();
+    followingPointer_ = false;
+    pressGlobal_ = event->globalPosition().toPoint();
+    lastGlobal_ = pressGlobal_;
+    pressWindowPos_ = pos();
     controller_->OnPress(at.x(), at.y());
 }
 
 void CZT_KombaDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (!controller_->dragging()) return QWidget::mouseMoveEvent(event);
+    const bool held = (event->buttons() & Qt::LeftButton) != 0;
+    lastGlobal_ = event->globalPosition().toPoint();
+    if (followingPointer_) {
+        // A move that finds the button up had its release go elsewhere: the window
+        // stays where it is rather than cling to the pointer.
+        if (held) {
+            move(pressWindowPos_ + lastGlobal_ - pressGlobal_);
+        } else {
+            followingPointer_ = false;
+        }
+        return;
+    }
+    if (controller_->windowMovePending() && !held) {
+        controller_->OnRelease();
+        return;
+    }
+    if (!controller_->dragging() && !controller_->windowMovePending()) {
+        return QWidget::mouseMoveEvent(event);
+    }
     const QPoint at = event->position().toPoint();
     controller_->OnDrag(at.x(), at.y(), width(), height());
 }
 
 void CZT_KombaDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    followingPointer_ = false;
     controller_->OnRelease();
 }
 
@@ -712,7 +741,14 @@ void CZT_KombaDlg::PlaceControl(int id, const Rect& r) {
         customList_->setMaxVisibleItems(std::max(1, r.height / kCustomListLineHeight));
         return;
     }
-    if (QWidget* control = Control(id)) control->setGeometry(r.x, r.y, r.width, r.height);
+    QWidget* control = Control(id);
+    const QRect to(r.x, r.y, r.width, r.height);
+    if (control != nullptr && control->geometry() != to) {
+        control->setGeometry(to);
+        // A button draws the window's background under its own shape: moved, it
+        // takes the piece of background of its new place.
+        if (CGdipButton* button = Button(id)) button->SetBackground(background_);
+    }
     if (id == kUpdateHostField) hostCaption_->setGeometry(r.x + 2, r.y - 20, r.width, 18);
 }
 
@@ -762,9 +798,11 @@ void CZT_KombaDlg::SetWindowLayout(bool large, int width, int height, int backgr
     LoadBackground(backgroundBitmap);
     setFixedSize(width, height);
     if (centre) {
-        if (const QScreen* screen = this->screen()) {
-            const QRect all = screen->geometry();
-            move(all.x() + (all.width() - width) / 2, all.y() + (all.height() - height) / 2);
+        const QRect room = ScreenRoom();
+        if (!room.isEmpty()) {
+            const Rect at =
+                PlaceWindow(Rect{room.x(), room.y(), room.width(), room.height()}, width, height);
+            move(at.x, at.y);
         }
     }
     panel_->SetLayout(large ? 1 : 0);
@@ -786,9 +824,22 @@ void CZT_KombaDlg::CapturePointer() { grabMouse(); }
 
 void CZT_KombaDlg::ReleasePointer() { releaseMouse(); }
 
+QRect CZT_KombaDlg::ScreenRoom() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (screenWidth_ >= 0) room.setWidth(screenWidth_);
+    if (screenHeight_ >= 0) room.setHeight(screenHeight_);
+    return room;
+}
+
 void CZT_KombaDlg::StartWindowMove() {
-    // Only a real display server can move the window; elsewhere the press just ends.
-    if (QWindow* window = windowHandle()) window->startSystemMove();
+    // Asked for by the first move with the button held, so the display server's
+    // move has a release to end it.
+    QWindow* window = windowHandle();
+    if (window != nullptr && systemMove_(*window)) return;
+    followingPointer_ = true;
+    move(pressWindowPos_ + lastGlobal_ - pressGlobal_);
 }
 
 void CZT_KombaDlg::ShowCustomEditor(const std::vector<std::string>& entries, int selected) {

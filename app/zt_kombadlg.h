@@ -27,6 +27,7 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QTreeWidget;
+class QWindow;
 
 namespace komba {
 
@@ -49,6 +50,7 @@ struct WindowOptions {
     QString shippedFolder;    // installed: the read-only shipped asset folder; empty: none
     std::string portPath;     // the user's port; empty: discovery finds it
     int screenHeight = -1;    // available height; negative: ask the primary screen
+    int screenWidth = -1;     // available width; negative: ask the primary screen
     QString panelFolder;      // the panel's "res/" pictures; empty: current directory
     std::string soundFolder;  // the click and tick "wav/" files; empty: current directory
     std::string driftSoundPath;  // the drift profile's MP3
@@ -59,6 +61,9 @@ struct WindowOptions {
     std::string sysfsRoot = "/sys";
     std::string devRoot = "/dev";
     std::shared_ptr<PortSystem> portSystem;
+    // Hands a window move to the display server; false where it has none. Empty:
+    // the platform's own (tests record it instead).
+    std::function<bool(QWindow&)> systemMove;
 
     // Tools for the screenshot script and the bench: print "painted" at the first
     // paint and "connected" when an ESC is shown; save the window's picture into
@@ -205,6 +210,8 @@ private:
     void Milestone(const char* what);
     void ReportMissingPicture(int png);
     void PaintSplashNotice(QPainter& painter);
+    // The screen's free area, as the options may narrow it.
+    QRect ScreenRoom() const;
     // A picture the window paints itself, decoded once.
     const QImage& Resource(int png);
 
@@ -218,6 +225,15 @@ private:
     bool progressShown_ = false;
     bool planned_ = false;
     bool forwardingKey_ = false;  // a key the firmware commands left, on its way to a control
+    int screenWidth_ = -1;
+    int screenHeight_ = -1;
+    std::function<bool(QWindow&)> systemMove_;
+    // Without the display server's move the window follows the pointer itself from
+    // the press that asked for it until the release.
+    bool followingPointer_ = false;
+    QPoint pressGlobal_;
+    QPoint pressWindowPos_;
+    QPoint lastGlobal_;
 
     CEscPort port_;
     WindowHost host_{*this};

@@ -156,6 +156,7 @@ bool CheckWholeEsc(EscLink& link, const EscSettings& before, const std::vector<i
             return false;
         }
         s.heldCustom = held.custom;
+        s.heldCustomReported = held.heldCustomReported;
         differing = Differing(s, before, dump, held, customSent);
         if (differing.empty()) return true;
         onlyCustom = true;

@@ -47,6 +47,10 @@ struct SimWindowOptions {
     std::string profile;  // file name under sim/profiles; empty: the simulator's default
     std::vector<std::string> simArgs;
     int screenHeight = 700;  // the small layout, 800 by 600
+    int screenWidth = -1;    // negative: the platform screen's
+    // The display server's window move as the window asks for it; empty: the
+    // platform's own (none offscreen).
+    std::function<bool(QWindow&)> systemMove;
     // Where the panel finds "res/"; empty: the build's own pictures.
     std::string panelFolder;
     bool internalMode = false;  // the asset folder holds the internal-mode marker
@@ -86,6 +90,8 @@ public:
         }
         options.portSystem = o.portSystem;
         options.screenHeight = o.screenHeight;
+        options.screenWidth = o.screenWidth;
+        options.systemMove = o.systemMove;
         options.soundFolder = dir.path();
         options.driftSoundPath = std::string(KOMBA_WAV_DIR) + "/aggressive_drifting_sounds.mp3";
         options.soundOutput = [this] {

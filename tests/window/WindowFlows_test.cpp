@@ -196,7 +196,11 @@ TEST(WindowFlows, TeamSettingOpensTheTeamPageAndChangesNoValue) {
 }
 
 TEST(WindowFlows, LayoutSwitchKeepsPageSelectionValuesAndMarks) {
-    SimWindow s;
+    // A screen the large layout fits, though too low to start with it.
+    SimWindowOptions o;
+    o.screenWidth = 1280;
+    o.screenHeight = 768;
+    SimWindow s(o);
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.Connect());
     TurnToLeft(s, kDragBrake);
@@ -244,11 +248,11 @@ TEST(WindowFlows, CustomBrakeStrengthIsChosenAndSent) {
     s.Button(kCustomButton);
 
     EXPECT_TRUE(settings.IsCustom(kBrakeStrength));
-    EXPECT_EQ(settings.CustomValue(kBrakeStrength), 100) << "the ESC's default custom value";
+    EXPECT_EQ(settings.CustomValue(kBrakeStrength), 75) << "the ESC's own custom value";
     QComboBox& list = *s.dlg->CustomList();
     ASSERT_TRUE(s.Shown(kCustomList));
     ASSERT_GT(list.count(), 1);
-    EXPECT_EQ(list.currentText().trimmed(), QStringLiteral("100%"));
+    EXPECT_EQ(list.currentText().trimmed(), QStringLiteral("75%"));
     EXPECT_EQ(s.dlg->LastPaint().dialPosition, -1);
     EXPECT_EQ(s.dlg->LastPaint().knobPicture, 871);
 
@@ -259,7 +263,7 @@ TEST(WindowFlows, CustomBrakeStrengthIsChosenAndSent) {
     ASSERT_EQ(list.currentIndex(), from - 1);
     const std::string chosen = list.currentText().toStdString();
     const int v = std::stoi(chosen);
-    ASSERT_NE(v, 100);
+    ASSERT_NE(v, 75);
 
     EXPECT_EQ(settings.CustomValue(kBrakeStrength), v) << chosen;
     const auto bytes = settings.CustomBytes(kBrakeStrength);
