@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/Json.h"
 #include "cli/SettingsReport.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/Json.h"
 #include "setups/RestoreAfterFlash.h"
 #include "setups/TeamSetups.h"
 #include "teamsettings/CDbSQLite.h"
