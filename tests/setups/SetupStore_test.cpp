@@ -69,7 +69,7 @@ TEST(SetupStore, KeepsEveryFieldOfASavedSetup) {
     std::vector<komba::Setup> all = again.List();
     ASSERT_EQ(1u, all.size());
     ExpectSameValues(saved, all[0]);
-    EXPECT_EQ(std::vector<std::string>{"1"},
+    EXPECT_EQ(std::vector<std::string>{"2"},
               Sql(again.Path(), "PRAGMA user_version"));
 }
 
@@ -215,7 +215,7 @@ TEST(SetupStore, MigratesAnEmptyVersionZeroDatabase) {
     ASSERT_EQ(std::vector<std::string>{"0"}, Sql(path, "PRAGMA user_version"));
     SetupStore store(folder.path());
     ASSERT_TRUE(store.Open()) << store.ProblemText();
-    EXPECT_EQ(std::vector<std::string>{"1"}, Sql(path, "PRAGMA user_version"));
+    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
     komba::Setup s = SampleSetup("after migration");
     EXPECT_EQ(SaveOutcome::Saved, store.Save(s, false));
     EXPECT_TRUE(store.Find("after migration").has_value());
@@ -396,6 +396,81 @@ TEST(UserDataFolder, ChoosesTheOverrideThenTheEnvironment) {
     SetupStore nowhere("");
     EXPECT_FALSE(nowhere.Open());
     EXPECT_EQ(StoreProblem::CannotCreate, nowhere.Problem());
+}
+
+// A store written before feeds existed: the rows as that komba wrote them.
+TEST(SetupStore, AStoreOfTheFirstLayoutKeepsItsSetupsWhenFeedsArrive) {
+    StoreFolder folder;
+    const std::string path = folder.File(kSetupStoreName);
+    {
+        SetupStore store(folder.path());
+        komba::Setup s = SampleSetup("before feeds");
+        ASSERT_EQ(SaveOutcome::Saved, store.Save(s, false));
+    }
+    // Back to the first layout, as the previous komba left it.
+    Sql(path,
+        "DROP INDEX setups_feed_name; ALTER TABLE setups DROP COLUMN feed_id; DROP TABLE feeds; "
+        "PRAGMA user_version = 1;");
+    ASSERT_EQ(std::vector<std::string>{"1"}, Sql(path, "PRAGMA user_version"));
+    SetupStore store(folder.path());
+    std::optional<komba::Setup> kept = store.Find("before feeds");
+    ASSERT_TRUE(kept.has_value()) << store.ProblemText();
+    ExpectSameValues(SampleSetup("before feeds"), *kept);
+    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
+    FollowedFeed feed{0, "club", "http://club.example/komba-feed.json", ""};
+    EXPECT_EQ(FollowOutcome::Followed, store.Follow(feed)) << store.ProblemText();
+}
+
+// Fetched setups sit beside the user's own without taking their names, are
+// found as FEED/NAME, and go only with their feed.
+TEST(SetupStore, FetchedSetupsAreReadOnlyAndNeverTakenForTheUsersOwn) {
+    StoreFolder folder;
+    SetupStore store(folder.path());
+    komba::Setup own = SampleSetup("carpet");
+    ASSERT_EQ(SaveOutcome::Saved, store.Save(own, false));
+    FollowedFeed club{0, "club", "http://club.example/komba-feed.json", ""};
+    FollowedFeed team{0, "team", "http://team.example/komba-feed.json", ""};
+    ASSERT_EQ(FollowOutcome::Followed, store.Follow(club));
+    ASSERT_EQ(FollowOutcome::Followed, store.Follow(team));
+    FollowedFeed again{0, "other", club.url, ""};
+    EXPECT_EQ(FollowOutcome::UrlTaken, store.Follow(again));
+    again = {0, "club", "http://else.example/", ""};
+    EXPECT_EQ(FollowOutcome::NameTaken, store.Follow(again));
+
+    komba::Setup fetched = SampleSetup("carpet", 1, 2);
+    fetched.options[5] = 3;
+    komba::Setup onlyInClub = SampleSetup("wet", 1, 2);
+    ASSERT_TRUE(store.ReplaceFeedSetups(club, {fetched, onlyInClub})) << store.ProblemText();
+    ASSERT_TRUE(store.ReplaceFeedSetups(team, {onlyInClub}));
+
+    // The plain name is the user's own; the feed's is FEED/NAME.
+    EXPECT_EQ(own.id, store.Find("carpet")->id);
+    std::optional<komba::Setup> clubCarpet = store.Find("club/carpet");
+    ASSERT_TRUE(clubCarpet.has_value());
+    EXPECT_EQ(SetupKind::Fetched, clubCarpet->kind);
+    EXPECT_EQ("club", clubCarpet->source);
+    EXPECT_EQ(3, clubCarpet->options[5]);
+    // A name two feeds share is no answer by itself.
+    EXPECT_FALSE(store.Find("wet").has_value());
+    EXPECT_TRUE(store.Find("team/wet").has_value());
+
+    EXPECT_FALSE(store.Delete("club/carpet"));
+    EXPECT_NE(std::string::npos, store.ProblemText().find("read-only"));
+    // A later fetch keeps the id of a setup that stays and drops the others.
+    ASSERT_TRUE(store.ReplaceFeedSetups(club, {fetched}));
+    EXPECT_EQ(clubCarpet->id, store.Find("club/carpet")->id);
+    EXPECT_FALSE(store.Find("club/wet").has_value());
+    EXPECT_TRUE(store.Find("wet").has_value()) << "now only the team feed has it";
+
+    FollowedFeed removed;
+    size_t count = 0;
+    ASSERT_TRUE(store.Unfollow("club", removed, count));
+    EXPECT_EQ(1u, count);
+    EXPECT_EQ(club.url, removed.url);
+    EXPECT_FALSE(store.Find("club/carpet").has_value());
+    EXPECT_EQ(own.id, store.Find("carpet")->id);
+    EXPECT_EQ(2u, store.List().size());  // the own carpet and the team feed's wet
+    EXPECT_FALSE(store.Unfollow("club", removed, count));
 }
 
 }  // namespace
