@@ -319,11 +319,16 @@ TEST(FirmwareUpdate, CancelIsOfferedOnlyUntilTheLoaderOrCardAnswers) {
 TEST(FirmwareUpdate, ChooserMessagesWhenNothingFits) {
     Flashing t;
     UpdateFirmware(t.context);
-    EXPECT_TRUE(t.Shown("No File Read"));
+    // Each names the folder looked in and the model looked for, where the
+    // chooser's own word would leave the racer guessing.
+    EXPECT_TRUE(t.ShownWith("No File Read\nLooked in "));
+    EXPECT_TRUE(t.ShownWith(" for firmware files (*.spg) for the ESC model \"Solvanta-R\": there "
+                            "are none."));
     Flashing u;
     u.AddImage("s-mod1 V30.spg", 4);
     UpdateFirmware(u.context);
-    EXPECT_TRUE(u.Shown("No Related File"));
+    EXPECT_TRUE(u.ShownWith("No Related File\nLooked in "));
+    EXPECT_TRUE(u.ShownWith(": none of the files there is for it."));
 }
 
 TEST(FirmwareUpdate, BadImageTextIsRefusedBeforeAnythingIsSent) {
@@ -556,8 +561,9 @@ TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
         t.host.cancelAfter = 3;
         UpdateFirmware(t.context);
         EXPECT_EQ(t.FramesOf(235), 3);
-        EXPECT_TRUE(t.Shown("Fail"));
-        EXPECT_TRUE(t.ShownWith("cancelled before the card took anything"));
+        // The user's own Cancel is no failure: one message, no bare "Fail".
+        EXPECT_FALSE(t.Shown("Fail"));
+        EXPECT_TRUE(t.Shown("Update cancelled: nothing was written to the program card."));
         EXPECT_FALSE(t.ShownWith("did not answer 235"));
         EXPECT_EQ(t.host.cancelOffers, (std::vector<bool>{true, false}));
     }
@@ -775,7 +781,7 @@ TEST(CardUpdate, AfterAFailedOrCancelledUpdateTheMonitorFindsWhatIsOnThePort) {
     const Case cases[] = {
         {"failed transfer", corrupt, [](Card&) {}, "data byte 5"},
         {"cancelled wait for a silent card", silent, [](Card& t) { t.host.cancelAfter = 3; },
-         "cancelled before the card took anything"},
+         "Update cancelled: nothing was written to the program card."},
         {"chooser cancelled", {}, [](Card& t) { t.host.chooserCancels = true; }, nullptr},
         {"update not confirmed", {}, [](Card& t) { t.host.defaultAnswer = false; }, nullptr},
         {"no card file", {}, [](Card& t) { t.noFile = true; }, "No File Read"},
