@@ -897,6 +897,13 @@ void CZT_KombaDlg::ShowCancel(bool shown) {
 
 void CZT_KombaDlg::TransferPhaseChanged(TransferPhase phase) {
     transferPhase_ = phase;
+    // Every record is in: the bar says so, whatever step the counter had reached
+    // (it counts one per block of a short image).
+    const bool barShown = controller_->progressMode() == ProgressMode::Transfer;
+    if (phase == TransferPhase::Checking && barShown) {
+        controller_->SetProgress(ProgressMode::Transfer, 100);
+        Redraw();
+    }
     if (controller_->busy()) UpdateBusyText();
 }
 

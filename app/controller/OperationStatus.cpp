@@ -21,7 +21,7 @@ std::string OperationStatusText(const OperationStatus& status) {
         return "All data sent; checking the new firmware. " + keep;
     }
     if (status.phase == TransferPhase::SettingUp) {
-        return "Firmware checked; setting up the ESC (identity and factory settings). " + keep;
+        return "Firmware checked; setting up the ESC. " + keep;
     }
     const int percent = status.percent;
     if (percent < 0) return "Working, please wait. " + keep;

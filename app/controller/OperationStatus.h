@@ -15,8 +15,8 @@ namespace komba {
 int TransferSecondsLeft(int firstPercent, int percent, int64_t elapsedMs);
 
 struct OperationStatus {
-    int percent = -1;      // -1 before a transfer reports progress
-    int secondsLeft = -1;  // -1 without an estimate
+    int percent = -1;            // -1 before a transfer reports progress
+    int secondsLeft = -1;        // -1 without an estimate
     bool cancelOffered = false;  // the wait may be abandoned
     TransferPhase phase = TransferPhase::Sending;
     bool card = false;  // a program card is on the port, not an ESC

@@ -15,8 +15,9 @@ SplashNotice ChooseSplashNotice(const std::string& portTrouble, const std::strin
         // Asking for an ESC while a card is plugged in would send the user to
         // look for a fault that is not there.
         notice.reason = SplashReason::CardAttached;
-        notice.text = (cardKind.empty() ? std::string("A program card") : cardKind + " program card") +
-                      " attached: UPDATE FIRMWARE writes a card file into it";
+        notice.text =
+            (cardKind.empty() ? std::string("A program card") : cardKind + " program card") +
+            " attached: UPDATE FIRMWARE writes a card file into it";
     } else if (!identifyProblem.empty()) {
         // The ESC is there, so connecting it is not what is missing: its replies
         // are damaged on the way, which points at the adapter and the cable.

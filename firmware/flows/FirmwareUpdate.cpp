@@ -11,6 +11,7 @@
 #include "firmware/flows/FirmwareDownload.h"
 #include "firmware/flows/ProductIds.h"
 #include "firmware/flows/WhereLooked.h"
+#include "link/ConnectionMonitor.h"
 #include "link/PortSession.h"
 #include "settings/flows/SettingsFlows.h"
 
@@ -222,13 +223,14 @@ void UpdateFirmware(FirmwareContext& c) {
     if (link.monitor().attached != Attached::Esc) return;
     link.TakeBackDeclinedConnection();
     UpdateSession session(c);
-    if (link.monitor().escNotReady) {
-        host.Message("Please connect the ESC", "");
-        return;
-    }
     if (!session.IsOpen()) {
         // Nothing can be flashed without the port; the user is told why.
         host.Message(DescribePortError(link.channel.LastError()), "Fail");
+        return;
+    }
+    // One damaged poll does not refuse the update: the ESC is asked once more.
+    if (!ConfirmReady(link)) {
+        host.Message("Please connect the ESC", "");
         return;
     }
 

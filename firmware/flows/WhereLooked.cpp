@@ -10,8 +10,8 @@ std::string WhereLooked(const FirmwareChooser& chooser, const EscLink& link, boo
     std::string what;
     if (card) {
         const std::string& kind = link.monitor().cardText;
-        what = "program card files (*.pgd) for the " + (kind.empty() ? std::string("attached") : kind) +
-               " card";
+        what = "program card files (*.pgd) for the " +
+               (kind.empty() ? std::string("attached") : kind) + " card";
     } else {
         // A blank ESC's model is the one the user chose, kept as the second.
         std::string model = chooser.Model();

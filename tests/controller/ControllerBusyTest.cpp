@@ -202,10 +202,7 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
         // the last percent was.
         {99, 1, false, "All data sent; checking the new firmware. Do not unplug the ESC.",
          checking},
-        {99, 0, false,
-         "Firmware checked; setting up the ESC (identity and factory settings). Do not unplug "
-         "the ESC.",
-         settingUp},
+        {99, 0, false, "Firmware checked; setting up the ESC. Do not unplug the ESC.", settingUp},
         // A program card is what must stay plugged in during its update.
         {-1, -1, true,
          "Waiting for an answer; nothing is written yet. Do not unplug the program card.",

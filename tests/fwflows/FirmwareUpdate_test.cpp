@@ -458,11 +458,31 @@ TEST(FirmwareUpdate, PortLostMidFlashSaysWhereTheEscStands) {
     }
 }
 
+// The monitor holds the ESC not ready, and the ESC answers its polls so (214).
+void HoldNotReady(Flashing& t) {
+    t.link.monitorState().escNotReady = true;
+    t.channel.damage = [](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        const bool poll =
+            frame.size() == 1 && (frame[0] == 250 || frame[0] == 249 || frame[0] == 233);
+        if (poll && reply.size() > 1) reply[1] = 214;
+    };
+}
+
+// An ESC the monitor holds not ready is asked once more: refused while it stays
+// so, updated when the monitor's word came from a single damaged poll.
 TEST(FirmwareUpdate, NotReadyEscIsRefused) {
     Flashing t;
-    t.link.monitorState().escNotReady = true;
+    t.AddImage("r-mod1 V30.spg", 4);
+    HoldNotReady(t);
     UpdateFirmware(t.context);
     EXPECT_TRUE(t.Shown("Please connect the ESC"));
+    EXPECT_EQ(t.RecordsSent(), 0);
+    Flashing u;
+    u.AddImage("r-mod1 V30.spg", 4);
+    u.link.monitorState().escNotReady = true;
+    UpdateFirmware(u.context);
+    EXPECT_FALSE(u.Shown("Please connect the ESC"));
+    EXPECT_TRUE(u.ShownWith("Download Success"));
 }
 
 // A program card on the port, and its files.
@@ -861,8 +881,7 @@ TEST(FirmwareUpdate, EveryEndingRestoresThePortAndTheMonitorOnce) {
     };
     const Case cases[] = {
         {"no port", [](Flashing& t) { t.channel.refuseOpen = true; }, "", {}},
-        {"not ready", [](Flashing& t) { t.link.monitorState().escNotReady = true; },
-         "Please connect the ESC", {}},
+        {"not ready", HoldNotReady, "Please connect the ESC", {}},
         {"chooser cancelled", [](Flashing& t) { t.host.chooserCancels = true; }, "", {}},
         {"not an image",
          [](Flashing& t) { std::ofstream(t.dir.File("r-mod1 V30.spg")) << "no image\n"; }, "",

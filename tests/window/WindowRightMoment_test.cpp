@@ -4,7 +4,15 @@
 // looked, a program card spoken of as a card, one truth about a connected ESC, the
 // busy strip only while the port is in use, and No as the default of a question
 // that loses something.
-#include "tests/window/SimWindow.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/busyview.h"
 #include "app/controller/MainWindowController.h"
@@ -13,17 +21,7 @@
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "sim/TestFirmware.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
-
-#include <fstream>
-#include <functional>
-#include <string>
-#include <vector>
+#include "tests/window/SimWindow.h"
 
 namespace komba {
 namespace {
@@ -181,7 +179,8 @@ TEST(WindowRightMoment, ValuesAreOnShowBeforeTheMessageThatReportsThem) {
         sim::EscProfile held;
         ASSERT_TRUE(s.State(held));
         const EscSettings& settings = s.dlg->Link().settings;
-        const uint8_t byte = held.settings[static_cast<size_t>(FindParameter(kDragBrake)->dumpByte)];
+        const uint8_t byte =
+            held.settings[static_cast<size_t>(FindParameter(kDragBrake)->dumpByte)];
         EXPECT_EQ(after[kDragBrake - 1],
                   ValueText(kDragBrake, SettingsOption(kDragBrake, byte), settings));
         if (restore) {
@@ -351,26 +350,44 @@ TEST(WindowRightMoment, CancellingACardUpdateGivesOneClearMessage) {
 }
 
 // One damaged poll makes the monitor hold the ESC not ready until its next poll.
-// The window then does not say "ESC CONNECTED", and READ SETTING asks the ESC
-// itself instead of answering "Please connect the ESC": the ready ESC is read.
+// The window then does not say "ESC CONNECTED", and READ SETTING, SEND SETTING and
+// UPDATE FIRMWARE ask the ESC itself instead of answering "Please connect the
+// ESC": the ready ESC is served.
 TEST(WindowRightMoment, OneDamagedPollDoesNotTellTwoStories) {
-    // The fourth poll frame 250 reaches the ESC as 216 (250 ^ 34), whose dump
-    // answers in the poll's place.
-    SimWindowOptions o;
-    o.simArgs = {"--flip-frame", "250:4:34"};
-    SimWindow s(o);
-    ASSERT_TRUE(s.ok());
-    ASSERT_TRUE(s.Connect());
-    for (int i = 0; i < 8 && !s.dlg->Link().monitor().escNotReady; ++i) s.dlg->Tick();
-    ASSERT_TRUE(s.dlg->Link().monitor().escNotReady) << "the damaged poll came";
-    ASSERT_FALSE(s.dlg->Panel()->isHidden()) << "the ESC's view stays up";
-    EXPECT_EQ(s.dlg->LastPaint().connectionPicture, 0) << "no \"ESC CONNECTED\" meanwhile";
+    const struct {
+        const char* name;
+        int button;
+        const char* said;  // null: the firmware chooser comes up (and is cancelled)
+    } cases[] = {
+        {"READ SETTING", kReadButton, "Read OK"},
+        {"SEND SETTING", kSendButton, "Send OK"},
+        {"UPDATE FIRMWARE", kFirmwareButton, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The fourth poll frame 250 reaches the ESC as 216 (250 ^ 34), whose dump
+        // answers in the poll's place.
+        SimWindowOptions o = RaceEsc({"--flip-frame", "250:4:34"});
+        SimWindow s(o);
+        ASSERT_TRUE(s.ok());
+        WriteImage(s, 20);
+        ASSERT_TRUE(s.Connect());
+        for (int i = 0; i < 8 && !s.dlg->Link().monitor().escNotReady; ++i) s.dlg->Tick();
+        ASSERT_TRUE(s.dlg->Link().monitor().escNotReady) << "the damaged poll came";
+        ASSERT_FALSE(s.dlg->Panel()->isHidden()) << "the ESC's view stays up";
+        EXPECT_EQ(s.dlg->LastPaint().connectionPicture, 0) << "no \"ESC CONNECTED\" meanwhile";
 
-    s.ClickButton(kReadButton);
+        ChooserAnswerer chooser(false);
+        s.ClickButton(c.button);
 
-    EXPECT_FALSE(s.Said("Please connect the ESC"));
-    EXPECT_TRUE(s.Said("Read OK"));
-    EXPECT_EQ(s.dlg->LastPaint().connectionPicture, 387) << "connected, and ready";
+        EXPECT_FALSE(s.Said("Please connect the ESC"));
+        if (c.said != nullptr) {
+            EXPECT_TRUE(s.Said(c.said));
+        } else {
+            EXPECT_EQ(chooser.shown, 1);
+        }
+        EXPECT_EQ(s.dlg->LastPaint().connectionPicture, 387) << "connected, and ready";
+    }
 }
 
 // While only a chooser, a question or the checksum box is open, the port is not
