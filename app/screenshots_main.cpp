@@ -621,6 +621,20 @@ void RunLayout(const Layout& layout, const std::string& port, const std::string&
         ShootOnlineUpdate(w, answerer, shooter);
         ClickButton(w, kSetupButton, shooter);
         ShootFlash(w, answerer, shooter, "flash");
+        // The flash gave the ESC a new identity: a second one finds no file for it,
+        // and the box says where it looked and for which model.
+        bool toldWhere = false;
+        answerer.onBox = [&](QWidget& box, const QString& text) {
+            if (text.startsWith(QLatin1String("No Related File\nLooked in "))) {
+                toldWhere = true;
+                shooter.SaveWith(w, box, "flash-again-no-file");
+            }
+            return qobject_cast<CFirmwareListDlg*>(&box) != nullptr ? QDialogButtonBox::Cancel
+                                                                    : QDialogButtonBox::Ok;
+        };
+        ClickButton(w, kFirmwareButton, shooter);
+        answerer.onBox = nullptr;
+        if (!toldWhere) shooter.Fail("flash-again-no-file: no box said where it looked");
     }
     if (!cardPort.empty()) {
         auto window = OpenOn(layout, cardPort, assets);
