@@ -86,16 +86,7 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     message_ = [this](const QString& text, const QString& caption) {
         QMessageBox::information(this, caption, text);
     };
-    ask_ = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    askAbout_ = [this](const QString& text, const QString& detail, const QString& caption) {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                        this);
-        box.setInformativeText(detail);
-        return box.exec() == QMessageBox::Yes;
-    };
+    UseOwnQuestionBoxes();
 
     askText_ = [this](const QString& prompt, const QString& caption, QString& text) {
         bool ok = false;
@@ -121,8 +112,10 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     // be, the user decides.
     keeper_ = std::make_unique<StoreSnapshotKeeper>(
         UserDataFolder(""), [this](const std::string& problem) {
-            return AskYesNo(
-                "The settings on the ESC could not be kept (" + problem + "). Write anyway?", "");
+            // Writing anyway leaves nothing to go back to: Enter must not say so.
+            return AskBeforeLoss(
+                "The settings on the ESC could not be kept (" + problem + "). Write anyway?", "",
+                "");
         });
     link_->keeper = keeper_.get();
 
@@ -182,6 +175,20 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     }
     qApp->installEventFilter(this);
     link_->StartMonitor();
+}
+
+void CZT_KombaDlg::UseOwnQuestionBoxes() {
+    const auto box = [this](const QString& text, const QString& detail, const QString& caption) {
+        QMessageBox question(QMessageBox::Question, caption, text,
+                             QMessageBox::Yes | QMessageBox::No, this);
+        if (!detail.isEmpty()) question.setInformativeText(detail);
+        // Enter presses the default button: where a Yes loses something, Enter
+        // must not say it.
+        question.setDefaultButton(noByDefault_ ? QMessageBox::No : QMessageBox::Yes);
+        return question.exec() == QMessageBox::Yes;
+    };
+    askAbout_ = box;
+    ask_ = [box](const QString& text, const QString& caption) { return box(text, QString(), caption); };
 }
 
 CZT_KombaDlg::~CZT_KombaDlg() {
@@ -415,7 +422,7 @@ QRect CZT_KombaDlg::SplashNoticeRect() const {
     const int w = width();
     const int h = height();
     const double k = w / 1024.0;  // the splash picture's scale
-    if (notice.reason == SplashReason::ConnectEsc) {
+    if (notice.reason == SplashReason::ConnectEsc || notice.reason == SplashReason::CardAttached) {
         // The line under the splash's ring, over the picture's fading rule.
         return QRectF(0, h - 120 * k, w, 40 * k).toRect();
     }
@@ -442,7 +449,7 @@ void CZT_KombaDlg::PaintSplashNotice(QPainter& painter) {
     const QRect box = SplashNoticeRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (notice.reason == SplashReason::ConnectEsc) {
+    if (notice.reason == SplashReason::ConnectEsc || notice.reason == SplashReason::CardAttached) {
         // Nothing is wrong as far as the window knows: the quiet line of the splash.
         QFont line(QStringLiteral("DejaVu Sans"));
         line.setPixelSize(std::max(1, width() * 18 / 1024));
@@ -609,12 +616,44 @@ void CZT_KombaDlg::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- WindowSurface: dialogues and what the flows' intents turn into -----------
 
+class CZT_KombaDlg::UserTurn {
+public:
+    explicit UserTurn(CZT_KombaDlg& w) : w_(w), stripShown_(!w.busyView_->isHidden()) {
+        if (stripShown_) w_.busyView_->hide();
+    }
+    ~UserTurn() {
+        // Back for the rest of the operation, if it goes on.
+        if (!stripShown_ || !w_.controller_->busy()) return;
+        w_.UpdateBusyText();
+        w_.busyView_->show();
+        w_.busyView_->raise();
+    }
+    UserTurn(const UserTurn&) = delete;
+    UserTurn& operator=(const UserTurn&) = delete;
+
+private:
+    CZT_KombaDlg& w_;
+    bool stripShown_;
+};
+
 void CZT_KombaDlg::Message(const std::string& text, const std::string& caption) {
+    UserTurn turn(*this);
     message_(Text(text), Text(caption));
 }
 
 bool CZT_KombaDlg::AskYesNo(const std::string& text, const std::string& caption) {
+    UserTurn turn(*this);
     return ask_(Text(text), Text(caption));
+}
+
+bool CZT_KombaDlg::AskBeforeLoss(const std::string& text, const std::string& detail,
+                                 const std::string& caption) {
+    UserTurn turn(*this);
+    noByDefault_ = true;
+    const bool yes = detail.empty() ? ask_(Text(text), Text(caption))
+                                    : askAbout_(Text(text), Text(detail), Text(caption));
+    noByDefault_ = false;
+    return yes;
 }
 
 void CZT_KombaDlg::SetQuestionBox(AskFn ask) {
@@ -627,6 +666,7 @@ void CZT_KombaDlg::SetQuestionBox(AskFn ask) {
 
 bool CZT_KombaDlg::AskYesNoAbout(const std::string& text, const std::string& detail,
                                  const std::string& caption) {
+    UserTurn turn(*this);
     return askAbout_(Text(text), Text(detail), Text(caption));
 }
 
@@ -644,9 +684,11 @@ void CZT_KombaDlg::ShowControl(int id, bool show) {
         if (!show) controller_->SetProgress(ProgressMode::Hidden, 0);
         // The transfer is over: the strip no longer counts down what is written,
         // while the operation may go on (a question, the restore after an update).
-        if (!show && controller_->busy() && transferPercent_ >= 0) {
+        if (!show && controller_->busy() &&
+            (transferPercent_ >= 0 || transferPhase_ != TransferPhase::Sending)) {
             transferFirstPercent_ = -1;
             transferPercent_ = -1;
+            transferPhase_ = TransferPhase::Sending;
             UpdateBusyText();
         }
         Redraw();
@@ -714,6 +756,7 @@ void CZT_KombaDlg::Trace(const std::string& line) {
 }
 
 void CZT_KombaDlg::RunFirmwareChooser(FirmwareChooser& chooser) {
+    UserTurn turn(*this);
     CFirmwareListDlg dialog(this);
     dialog.SetMessageBox(message_);
     dialog.SetChooser(&chooser);
@@ -721,6 +764,7 @@ void CZT_KombaDlg::RunFirmwareChooser(FirmwareChooser& chooser) {
 }
 
 void CZT_KombaDlg::RunEscTypeChooser(EscTypeChooser& chooser) {
+    UserTurn turn(*this);
     CEscType dialog(this);
     dialog.SetChooser(&chooser);
     dialog.Run();
@@ -869,6 +913,7 @@ void CZT_KombaDlg::BusyChanged(bool busy) {
     if (busy) {
         transferFirstPercent_ = -1;
         transferPercent_ = -1;
+        transferPhase_ = TransferPhase::Sending;
         // Right of the connection status picture, so it never covers it.
         const int left =
             ConnectionStatusRect(controller_->large(), width(), height()).width + 8;
@@ -901,13 +946,29 @@ void CZT_KombaDlg::ShowCancel(bool shown) {
     UpdateBusyText();
 }
 
+void CZT_KombaDlg::TransferPhaseChanged(TransferPhase phase) {
+    transferPhase_ = phase;
+    // Every record is in: the bar says so, whatever step the counter had reached
+    // (it counts one per block of a short image).
+    const bool barShown = controller_->progressMode() == ProgressMode::Transfer;
+    if (phase == TransferPhase::Checking && barShown) {
+        controller_->SetProgress(ProgressMode::Transfer, 100);
+        Redraw();
+    }
+    if (controller_->busy()) UpdateBusyText();
+}
+
 void CZT_KombaDlg::UpdateBusyText() {
-    const int left =
+    OperationStatus status;
+    status.percent = transferPercent_;
+    status.secondsLeft =
         transferFirstPercent_ < 0
             ? -1
             : TransferSecondsLeft(transferFirstPercent_, transferPercent_, transferClock_.elapsed());
-    busyView_->SetText(
-        Text(OperationStatusText(transferPercent_, left, host_.cancelOffered())));
+    status.cancelOffered = host_.cancelOffered();
+    status.phase = transferPhase_;
+    status.card = link_->monitor().attached == Attached::Card;
+    busyView_->SetText(Text(OperationStatusText(status)));
 }
 
 void CZT_KombaDlg::closeEvent(QCloseEvent* event) {
@@ -1010,6 +1071,7 @@ void CZT_KombaDlg::ShowTeamValues(const std::string& title,
 bool CZT_KombaDlg::AskText(const std::string& prompt, const std::string& caption,
                            std::string& text) {
     QString given = Text(text);
+    UserTurn turn(*this);
     if (!askText_(Text(prompt), Text(caption), given)) return false;
     text = given.toStdString();
     return true;

@@ -178,6 +178,9 @@ public:
     void FirmwareUpdated() override;
     bool AskYesNoAbout(const std::string& text, const std::string& detail,
                        const std::string& caption) override;
+    bool AskBeforeLoss(const std::string& text, const std::string& detail,
+                       const std::string& caption) override;
+    void TransferPhaseChanged(TransferPhase phase) override;
     void BusyChanged(bool busy) override;
     void ShowCancel(bool shown) override;
     void ShowTeamEntries(const std::vector<std::string>& columns,
@@ -199,6 +202,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The window's own question boxes: a box whose Yes loses something has No as
+    // its default button.
+    void UseOwnQuestionBoxes();
     void CreateControls();
     void CreateTeamPanel();
     // The buttons the controller leaves to the window: the two update checks.
@@ -272,8 +278,14 @@ private:
     QElapsedTimer transferClock_;
     int transferFirstPercent_ = -1;
     int transferPercent_ = -1;
+    TransferPhase transferPhase_ = TransferPhase::Sending;
     bool closeWhenIdle_ = false;
     void UpdateBusyText();
+    // While a box or a chooser waits for the user, the busy strip steps aside:
+    // the port is not in use then, and unplugging is no harm.
+    class UserTurn;
+    // The next question's box defaults to No.
+    bool noByDefault_ = false;
 
     std::unique_ptr<SoundPlayers> sounds_;
     std::unique_ptr<DriftSound> drift_;

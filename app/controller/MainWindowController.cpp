@@ -402,10 +402,10 @@ void MainWindowController::OnFirmwareUpdated() {
 
 bool MainWindowController::MayDiscardUnsent(const char* what) {
     if (!link_.settings.HasUnsentChanges()) return true;
-    return surface_.AskYesNo(std::string("The changed values (pink) have not been sent to the "
-                                         "ESC. ") +
-                                 what + " and lose them?",
-                             "");
+    return surface_.AskBeforeLoss(std::string("The changed values (pink) have not been sent to "
+                                              "the ESC. ") +
+                                      what + " and lose them?",
+                                  "", "");
 }
 
 bool MainWindowController::SetConnectionTrouble(const std::string& text) {
@@ -828,13 +828,17 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
     const ViewState view = link_.monitor().viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
-        plan.splash = ChooseSplashNotice(connectionTrouble_, link_.monitor().identifyProblem);
+        const MonitorState& m = link_.monitor();
+        plan.splash = ChooseSplashNotice(connectionTrouble_, m.identifyProblem,
+                                         m.attached == Attached::Card, m.cardText);
         return plan;
     }
     const EscSettings& s = link_.settings;
     if (view == ViewState::Shown) {
         plan.connected = true;
-        if (link_.monitor().escPresent) {
+        // "ESC CONNECTED" only while the monitor holds the ESC ready: a read or
+        // send refused with "Please connect the ESC" meanwhile must not contradict it.
+        if (link_.monitor().escPresent && !link_.monitor().escNotReady) {
             plan.connectionPicture = 387;
             plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
         }

@@ -110,7 +110,15 @@ void WindowHost::LiveValues(const std::string& temperature, const std::string& v
 
 void WindowHost::TransferProgress(int percent) { surface_.SetProgress(percent); }
 
+void WindowHost::TransferPhaseChanged(TransferPhase phase) { surface_.TransferPhaseChanged(phase); }
+
 void WindowHost::TransferEnded() { surface_.ShowControl(kProgressBar, false); }
+
+void WindowHost::SettingsChanged(const EscSettings&) {
+    // The rows first, then the rest of the window (the item on the dial) from them.
+    surface_.RefreshPanel();
+    surface_.Redraw();
+}
 
 void WindowHost::CardReleased() {
     // Until the monitor finds the card (or anything else) again, the update
@@ -133,6 +141,11 @@ void WindowHost::FirmwareUpdated() { surface_.FirmwareUpdated(); }
 bool WindowHost::AskYesNoAbout(const std::string& text, const std::string& detail,
                                const std::string& caption) {
     return surface_.AskYesNoAbout(text, detail, caption);
+}
+
+bool WindowHost::AskBeforeLoss(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+    return surface_.AskBeforeLoss(text, detail, caption);
 }
 
 void WindowHost::CancelOffered(bool offered) {

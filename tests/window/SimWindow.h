@@ -59,6 +59,9 @@ struct SimWindowOptions {
     std::string portPath;
     bool discover = false;
     std::shared_ptr<PortSystem> portSystem;  // null: the real calls
+    // The window's own question boxes, answered by the test with keys; the
+    // messages are still recorded.
+    bool ownQuestionBoxes = false;
 };
 
 class SimWindow {
@@ -103,6 +106,10 @@ public:
             messages.push_back({text.toStdString(), caption.toStdString(), {}});
             if (onMessage) onMessage(messages.back());
         });
+        if (o.ownQuestionBoxes) {
+            dlg->show();
+            return;
+        }
         dlg->SetQuestionBox([this](const QString& text, const QString& caption) {
             questions.push_back({text.toStdString(), caption.toStdString(), {}});
             return AnswerTo(questions.back());

@@ -356,7 +356,6 @@ private:
 struct FlashSeen {
     int chooserShown = 0;
     std::vector<std::string> listed;
-    int percentAtSuccess = -1;
     bool barShownAtSuccess = false;
 };
 
@@ -374,7 +373,6 @@ void FlashFromTheWindow(SimWindow& s, FlashSeen& seen) {
 
     s.onMessage = [&s, &seen](const test::ShownMessage& m) {
         if (m.text != "Download Success") return;
-        seen.percentAtSuccess = s.dlg->Progress().Percent();
         seen.barShownAtSuccess = s.dlg->LastPaint().progressShown;
     };
     ChooserAnswerer chooser;
@@ -400,8 +398,8 @@ TEST(WindowFlows, FirmwareUpdateThroughTheChooser) {
     EXPECT_EQ(s.questions[0].text, "Confirm Update?");
     EXPECT_EQ(s.questions[1].text, "Restore the settings from before the update?");
     EXPECT_TRUE(s.Said("Download Success"));
-    EXPECT_EQ(seen.percentAtSuccess, 99) << "the counter's last step";
-    EXPECT_TRUE(seen.barShownAtSuccess);
+    // The transfer is over before its last message: no bar stands under it.
+    EXPECT_FALSE(seen.barShownAtSuccess);
     sim::EscProfile held;
     ASSERT_TRUE(s.State(held));
     EXPECT_EQ(held.settings[kRotationDumpByte], held.defaults[kRotationDumpByte])
