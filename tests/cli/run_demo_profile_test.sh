@@ -18,11 +18,11 @@ printf '#!/bin/sh\nexit 0\n' >"$repo/scripts/build"
 chmod +x "$repo/scripts/"*
 ln -s "$escsim" "$repo/build/sim/escsim"
 ln -s "$mkspg" "$repo/build/sim/mkspg"
-# `cmake --install BUILD --prefix DIR` puts komba into DIR.
+# `cmake --install BUILD --prefix DIR` puts komba into DIR/bin.
 cat >"$work/bin/cmake" <<STUB
 #!/bin/sh
 [ "\$1" = "--install" ] && [ "\$3" = "--prefix" ] || exit 1
-mkdir -p "\$4/assets" && cp "$komba" "\$4/komba"
+mkdir -p "\$4/bin" && cp "$komba" "\$4/bin/komba"
 STUB
 chmod +x "$work/bin/cmake"
 # A profile of its own, so that the run shows it was the one taken.
