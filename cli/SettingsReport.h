@@ -3,13 +3,13 @@
 // the edits `send` applies to it.
 #include <string>
 
-#include "cli/Json.h"
 #include "cli/Options.h"
 #include "settings/EscSettings.h"
+#include "settings/Json.h"
+#include "settings/SettingsJson.h"
 
 namespace komba {
 
-JsonValue SettingsToJson(const EscSettings& s);
 std::string IdentificationText(const EscSettings& s);
 std::string ParametersTable(const EscSettings& s);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Json.h"
+#include "settings/Json.h"
 #include "settings/ParameterCatalogue.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"

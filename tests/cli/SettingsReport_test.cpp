@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Json.h"
+#include "settings/Json.h"
 #include "settings/ParameterCatalogue.h"
 #include "tests/cli/JsonFields.h"
 
