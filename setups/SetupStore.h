@@ -35,6 +35,7 @@ enum class StoreProblem {
 };
 
 enum class SaveOutcome { Saved, NameTaken, Failed };
+enum class RenameOutcome { Renamed, NameTaken, NotFound, Failed };
 
 class SetupStore {
 public:
@@ -68,6 +69,10 @@ public:
     bool KeepAutomatic(Setup& setup, WriteReason reason);
     // False when there was no such setup (ProblemText says so) or it failed.
     bool Delete(const std::string& nameOrId);
+    // Gives setup `id` a new name (checked by the caller); another saved setup
+    // of that name makes it NameTaken. An automatic setup the user names becomes
+    // a saved one: it is theirs now and no longer goes with the oldest snapshots.
+    RenameOutcome Rename(int64_t id, const std::string& name);
 
 private:
     // Sets the problem of a failed write: `couldNot` ("The setup could not be
