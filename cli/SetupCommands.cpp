@@ -245,6 +245,30 @@ int ExportSetup(const Setup& s, const std::string& file, bool force, const std::
     return kExitFailed;
 }
 
+// By its id: the name given may be one a snapshot shares.
+int RenameSetup(SetupStore& store, const Setup& setup, const std::string& name, std::FILE* err) {
+    std::string why;
+    if (!CheckSetupName(name, why)) {
+        std::fprintf(err, "%s; nothing was renamed.\n", why.c_str());
+        return kExitFailed;
+    }
+    switch (store.Rename(setup.id, name)) {
+        case RenameOutcome::Renamed:
+            std::fprintf(err, "Renamed '%s' (setup %lld) to '%s'.\n", Printable(setup.name).c_str(),
+                         static_cast<long long>(setup.id), Printable(name).c_str());
+            return kExitOk;
+        case RenameOutcome::NameTaken:
+            std::fprintf(err, "A setup named '%s' exists already; nothing was renamed.\n",
+                         Printable(name).c_str());
+            return kExitFailed;
+        case RenameOutcome::NotFound:
+        case RenameOutcome::Failed:
+            break;
+    }
+    std::fprintf(err, "%s\n", store.ProblemText().c_str());
+    return kExitFailed;
+}
+
 // ---- team ----
 
 const char* DriverName(int driver) {
@@ -502,6 +526,7 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
         if (!second) return trouble;
         return PrintDifferences(*first, *second, out);
     }
+    if (o.action == "rename") return RenameSetup(store, *first, o.operands[1], err);
     // delete
     if (!store.Delete(o.operands[0])) {
         std::fprintf(err, "%s\n", store.ProblemText().c_str());
