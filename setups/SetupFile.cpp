@@ -33,7 +33,6 @@ bool PathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-
 // The file appears whole or not at all: the text goes to a file beside it
 // first, which then takes the name.
 bool WriteFileWhole(const std::string& path, const std::string& text, bool replace,
@@ -73,8 +72,8 @@ bool WriteFileWhole(const std::string& path, const std::string& text, bool repla
         return false;
     }
 #ifdef _WIN32
-    const bool moved = MoveFileExA(part.c_str(), path.c_str(),
-                                   replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+    const bool moved =
+        MoveFileExA(part.c_str(), path.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
     if (!moved) why = "the file could not take its name";
 #else
     const bool moved = std::rename(part.c_str(), path.c_str()) == 0;
@@ -83,7 +82,6 @@ bool WriteFileWhole(const std::string& path, const std::string& text, bool repla
     if (!moved) std::remove(part.c_str());
     return moved;
 }
-
 
 bool IntMember(const JsonValue& o, const char* key, int low, int high, int& out) {
     const JsonValue* v = o.Find(key);
@@ -94,12 +92,10 @@ bool IntMember(const JsonValue& o, const char* key, int low, int high, int& out)
     return static_cast<double>(out) == v->number();
 }
 
-
 std::string TextMember(const JsonValue& o, const char* key) {
     const JsonValue* v = o.Find(key);
     return v != nullptr && v->IsString() ? v->string() : std::string();
 }
-
 
 // A `read --json` file (or an export) as a setup. Everything the setup holds is
 // checked: a file with a value out of range is refused as a whole.
@@ -171,13 +167,11 @@ bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
     return true;
 }
 
-
 // True when both paths name one existing file.
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
 }
-
 
 // The read --json keys of the setup's record, with what the setup itself
 // adds; `import` reads it back.
@@ -191,7 +185,6 @@ JsonValue SetupJson(const Setup& s) {
     j.Set("rotationCount", JsonValue::Number(s.rotationOptionCount));
     return j;
 }
-
 
 }  // namespace
 
@@ -218,7 +211,6 @@ bool CheckSetupName(const std::string& name, std::string& error) {
     }
     return true;
 }
-
 
 bool ReadSettingsFile(const std::string& path, std::string& text, std::string& why) {
     constexpr int64_t kReadLimitMs = 5000;
@@ -275,7 +267,6 @@ bool ReadSettingsFile(const std::string& path, std::string& text, std::string& w
     return true;
 }
 
-
 std::string FileStem(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -283,7 +274,6 @@ std::string FileStem(const std::string& path) {
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
 }
-
 
 std::string SetupFileText(const Setup& setup) { return SetupJson(setup).Write(); }
 

@@ -37,7 +37,8 @@ std::string Trimmed(const std::string& text) {
 
 // A reason as the start of a sentence.
 std::string Sentence(std::string text) {
-    if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     return text;
 }
 
@@ -193,7 +194,8 @@ void TeamPage::ShowList() {
         for (const Setup& s : mine_) rows.push_back({s.name, s.esc.model});
         surface_.ShowTeamEntries({"Name", "ESC"}, rows, chosen_);
     } else {
-        for (const TeamSetup& t : team_) rows.push_back({t.teamClass, t.date, t.escModel, t.firmware});
+        for (const TeamSetup& t : team_)
+            rows.push_back({t.teamClass, t.date, t.escModel, t.firmware});
         surface_.ShowTeamEntries({"Class", "Date", "ESC", "Firmware"}, rows, chosen_);
     }
     surface_.ShowTeamListHint(rows.empty() ? EmptyListHint() : std::string());
@@ -301,8 +303,8 @@ void TeamPage::SaveCurrent() {
         surface_.Message("Saved as " + Quoted(name) + ".", kSaveCaption);
     } else {
         surface_.Message("Saved the ESC's settings as " + Quoted(name) +
-                             ". Not in it, as they are not sent to the ESC yet: " +
-                             Joined(unsent) + ". SEND them first to keep them in a setup.",
+                             ". Not in it, as they are not sent to the ESC yet: " + Joined(unsent) +
+                             ". SEND them first to keep them in a setup.",
                          kSaveCaption);
     }
     // The list of the user's own setups shows the new one at once.
@@ -329,8 +331,8 @@ void TeamPage::CompareChosen() {
     }
     for (size_t i = 0; i < differences.size(); ++i) {
         const SetupDifference& d = differences[i];
-        text += (i == 0 ? "" : "\n") + d.label + ": " + d.left + " (setup) / " + d.right +
-                " (panel)";
+        text +=
+            (i == 0 ? "" : "\n") + d.label + ": " + d.left + " (setup) / " + d.right + " (panel)";
     }
     surface_.Message(text, kCompareCaption);
 }
@@ -420,8 +422,9 @@ void TeamPage::ExportChosen() {
                              kExportCaption);
             return;
         case ExportOutcome::NotARegularFile:
-            surface_.Message(path + " is not a regular file; a setup is exported only to a "
-                                    "regular file or a new name. Nothing was written.",
+            surface_.Message(path +
+                                 " is not a regular file; a setup is exported only to a "
+                                 "regular file or a new name. Nothing was written.",
                              kExportCaption);
             return;
         case ExportOutcome::Exists:

@@ -1,10 +1,10 @@
 #pragma once
 // Steps on the team page given as the user gives them: a click on a row of the
 // list, a click on one of the page's buttons with words.
-#include "tests/window/SimWindow.h"
-
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include "tests/window/SimWindow.h"
 
 namespace komba::test {
 

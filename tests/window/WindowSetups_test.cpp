@@ -2,19 +2,17 @@
 // named setups apart from the snapshots kept before writes, delete, rename,
 // export and import as `komba setups` does them, what an empty list says, and
 // the update server field that names no server until the user does.
-#include "tests/window/TeamPageSteps.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <optional>
 
 #include "app/controller/MainWindowController.h"
 #include "settings/ParameterCatalogue.h"
 #include "setups/SetupStore.h"
 #include "tests/update/UpdateFixture.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
-
-#include <optional>
+#include "tests/window/TeamPageSteps.h"
 
 namespace komba {
 namespace {
@@ -254,8 +252,8 @@ TEST(WindowSetups, ImportSaysWhyAFileIsNotTaken) {
          "nothing was imported.",
          5},
         {"name taken, none given", "EXPORT", std::nullopt, "Nothing was imported.", 5},
-        {"name taken, another given", "EXPORT", std::string("Hill climb 2"),
-         "as \"Hill climb 2\".", 6},
+        {"name taken, another given", "EXPORT", std::string("Hill climb 2"), "as \"Hill climb 2\".",
+         6},
     };
     for (const auto& c : cases) {
         SetupsWindow s;
