@@ -489,8 +489,9 @@ bool TypeInto(QLineEdit& field, const QString& text) {
 }
 
 // The team page: the drivers, a driver's entries with one chosen, its values taken
-// by Read Setting, the current setup saved under a name typed into the name box,
-// the user's own setups, and Compare.
+// by Load setup, the current setup saved under a name typed into the name box,
+// Compare, the user's own setups, the snapshots kept before writes, and a driver
+// without entries.
 void ShootTeamPage(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
     if (!ClickButton(w, kTeamSettingButton, shooter)) return;
     shooter.Save(w, "team-drivers");
@@ -506,7 +507,7 @@ void ShootTeamPage(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
         if (list.currentItem() != list.topLevelItem(row)) shooter.Fail("team-entry: not chosen");
     }
     shooter.Save(w, "team-entry");
-    ClickButton(w, kReadTeamSetupButton, shooter);
+    ClickText(w, kReadTeamSetupButton, shooter);
     shooter.Save(w, "team-read");
     bool named = false;
     answerer.onBox = [&](QWidget& box, const QString& text) {
@@ -538,14 +539,30 @@ void ShootTeamPage(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
         shooter.Fail("team-my-setups: the saved setup is not listed");
     }
     shooter.Save(w, "team-my-setups");
+    ClickText(w, kKeptSetupsButton, shooter);
+    shooter.Save(w, "team-kept");
+    ClickButton(w, kTeamSettingButton, shooter);
+    ClickButton(w, kTeamDriver3, shooter);
+    if (list.topLevelItemCount() != 0) shooter.Fail("team-empty: the driver has entries");
+    shooter.Save(w, "team-empty");
 }
 
-// The online update page from HOME, then a check against a host nobody serves:
-// "HERE" and the words that say which host and why.
+// The online update page from HOME, a check before a server is named, then a
+// check against a host nobody serves: "HERE" and the words that say which host
+// and why.
 void ShootOnlineUpdate(CZT_KombaDlg& w, Answerer& answerer, Shooter& shooter) {
     ClickButton(w, kHomeButton, shooter);
     if (!ClickButton(w, kOnlineUpdateButton, shooter)) return;
     shooter.Save(w, "online-update");
+    // The field starts empty: a check then says a server must be named.
+    int said = 0;
+    answerer.onBox = [&](QWidget& box, const QString&) {
+        ++said;
+        shooter.SaveWith(w, box, "online-update-no-server");
+        return QDialogButtonBox::Ok;
+    };
+    if (w.HostField()->text().isEmpty()) ClickButton(w, kCheckTeamUpdateButton, shooter);
+    if (said != 1) shooter.Fail("online-update-no-server: " + std::to_string(said) + " boxes");
     if (!TypeInto(*w.HostField(), QStringLiteral("127.0.0.1:9"))) {
         shooter.Fail("online-update: the host field holds " + w.HostField()->text().toStdString());
     }

@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -94,6 +95,18 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
             QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
         if (ok) text = given;
         return ok;
+    };
+    askFile_ = [this](const QString& caption, bool save, QString& path) {
+        // The question about a file that exists is the controller's, once.
+        const QString given =
+            save ? QFileDialog::getSaveFileName(this, caption, path,
+                                                QStringLiteral("Setups (*.json);;All files (*)"),
+                                                nullptr, QFileDialog::DontConfirmOverwrite)
+                 : QFileDialog::getOpenFileName(this, caption, path,
+                                                QStringLiteral("Setups (*.json);;All files (*)"));
+        if (given.isEmpty()) return false;
+        path = given;
+        return true;
     };
     assetFolder_ = options.assetFolder;
 
@@ -222,8 +235,10 @@ void CZT_KombaDlg::CreateControls() {
         textButtons_[id] = button;
         connect(button, &QPushButton::clicked, this, [this, id] { controller_->OnButton(id); });
     }
-    hostField_ = new QLineEdit(QString::fromStdString(UpdateServerHost("")), this);
-    hostField_->setPlaceholderText(QStringLiteral("update server host"));
+    // No server is asked until the user names one (or KOMBA_UPDATE_HOST does):
+    // a made-up default would only fail, or reach a server nobody chose.
+    hostField_ = new QLineEdit(qEnvironmentVariable("KOMBA_UPDATE_HOST").trimmed(), this);
+    hostField_->setPlaceholderText(QStringLiteral("e.g. updates.example.com"));
     hostField_->setToolTip(QStringLiteral("The update server the two checks ask"));
     hostField_->setStyleSheet(QStringLiteral(
         "QLineEdit { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
@@ -259,6 +274,16 @@ void CZT_KombaDlg::CreateControls() {
         "rgb(0, 120, 200); color: white; }"
         "QHeaderView::section { background: rgb(30, 36, 48); color: rgb(0, 170, 255); "
         "border: none; padding: 1px 3px; font: bold 11px 'DejaVu Sans'; }"));
+    // What an empty list says about how to fill it, on the list itself.
+    teamListHint_ = new QLabel(teamList_->viewport());
+    teamListHint_->setWordWrap(true);
+    teamListHint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    teamListHint_->setStyleSheet(QStringLiteral(
+        "QLabel { color: rgb(150, 200, 255); font: 11px 'DejaVu Sans'; background: transparent; }"));
+    auto* hintLayout = new QVBoxLayout(teamList_->viewport());
+    hintLayout->setContentsMargins(6, 6, 6, 6);
+    hintLayout->addWidget(teamListHint_);
+    teamListHint_->hide();
     teamList_->hide();
     connect(teamList_, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
@@ -1014,7 +1039,7 @@ void CZT_KombaDlg::CreateTeamPanel() {
     teamValues_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(teamTitle_);
     layout->addWidget(teamValues_, 1);
-    ShowTeamValues("", {});
+    ShowTeamValues("", {}, "");
     teamPanel_->hide();
 }
 
@@ -1044,8 +1069,8 @@ void CZT_KombaDlg::ShowTeamEntries(const std::vector<std::string>& columns,
     }
 }
 
-void CZT_KombaDlg::ShowTeamValues(const std::string& title,
-                                  const std::vector<std::pair<std::string, std::string>>& rows) {
+void CZT_KombaDlg::ShowTeamValues(const std::string& title, const std::vector<TeamValueRow>& rows,
+                                  const std::string& note) {
     if (rows.empty() && title.empty()) {
         teamTitle_->setText(QStringLiteral("Team settings"));
         teamValues_->setText(QStringLiteral("Choose an entry in the list to see its values."));
@@ -1053,19 +1078,44 @@ void CZT_KombaDlg::ShowTeamValues(const std::string& title,
     }
     teamTitle_->setText(Text(title));
     // One line per item, label and value side by side, so all fifteen fit the
-    // panel's height in the small layout too.
+    // panel's height in the small layout too. A value Load setup leaves alone is
+    // grey and says so.
     const int px = controller_->large() ? 12 : 11;
     QString html = QStringLiteral("<table cellspacing='0' cellpadding='1' style='font-size: %1px'>")
                        .arg(px);
-    for (const auto& row : rows) {
-        const QString value =
-            row.second.empty() ? QStringLiteral("-") : Text(row.second).toHtmlEscaped();
+    for (const TeamValueRow& row : rows) {
+        QString value = row.value.empty() ? QStringLiteral("-") : Text(row.value).toHtmlEscaped();
+        if (!row.loaded) {
+            value = QStringLiteral("<span style='color: rgb(130, 130, 130)'>%1 (not loaded)</span>")
+                        .arg(value);
+        }
         html += QStringLiteral("<tr><td style='color: rgb(150, 200, 255); padding-right: 6px'>%1"
                                "</td><td>%2</td></tr>")
-                    .arg(Text(row.first).toHtmlEscaped(), value);
+                    .arg(Text(row.label).toHtmlEscaped(), value);
     }
     html += QStringLiteral("</table>");
+    if (!note.empty()) {
+        html += QStringLiteral("<p style='color: rgb(180, 180, 180); font-size: %1px'>%2</p>")
+                    .arg(px)
+                    .arg(Text(note).toHtmlEscaped());
+    }
     teamValues_->setText(html);
+}
+
+void CZT_KombaDlg::ShowTeamListHint(const std::string& hint) {
+    teamListHint_->setText(Text(hint));
+    teamListHint_->setVisible(!hint.empty());
+}
+
+void CZT_KombaDlg::SetControlText(int id, const std::string& text) {
+    if (QPushButton* button = TextButton(id)) button->setText(Text(text));
+}
+
+bool CZT_KombaDlg::AskFilePath(const std::string& caption, bool save, std::string& path) {
+    QString given = Text(path);
+    if (!askFile_(Text(caption), save, given)) return false;
+    path = given.toStdString();
+    return true;
 }
 
 bool CZT_KombaDlg::AskText(const std::string& prompt, const std::string& caption,
@@ -1088,7 +1138,14 @@ void CZT_KombaDlg::RunUpdateCheck(bool teamSettings) {
     // One check at a time, and none inside an operation on the port.
     if (checking_ || controller_->busy()) return;
     checking_ = true;
-    const std::string host = UpdateServerHost(hostField_->text().trimmed().toStdString());
+    const std::string host = hostField_->text().trimmed().toStdString();
+    if (host.empty()) {
+        checking_ = false;
+        Message("No update server is named. Type its host (for example updates.example.com or "
+                "192.168.1.20:8080) into the Update server field above the checks.",
+                teamSettings ? "check update TeamSetting" : "check update Firmware");
+        return;
+    }
     CDbSQLite db;
     UpdateCheck check(host_, db, assetFolder_.toStdString(), UpdateDescriptionUrl(host));
     check.SetClickSound([this] { PlayClick(); });

@@ -90,7 +90,11 @@ public:
 
     using TextFn = std::function<bool(const QString& prompt, const QString& caption, QString& text)>;
 
+    // The file dialog of an export (`save`) or an import; false when cancelled.
+    using FileFn = std::function<bool(const QString& caption, bool save, QString& path)>;
+
     void SetMessageBox(MessageFn show) { message_ = std::move(show); }
+    void SetFileBox(FileFn ask) { askFile_ = std::move(ask); }
     // The small dialog that asks a line of text (a setup's name).
     void SetTextBox(TextFn ask) { askText_ = std::move(ask); }
     void SetQuestionBox(AskFn ask);
@@ -116,9 +120,12 @@ public:
     QTreeWidget* TeamList() const { return teamList_; }
     QWidget* TeamPanel() const { return teamPanel_; }
     QString TeamPanelText() const;
+    // What the team page's list says while it has no entries.
+    QLabel* TeamListHint() const { return teamListHint_; }
     // The update server field of the online update page.
     QLineEdit* HostField() const { return hostField_; }
-    // A plain button with words (My setups, Save current setup, Compare).
+    // A plain button with words (My setups, Load setup, Save current setup, Compare
+    // with panel, and those of the user's setups).
     QPushButton* TextButton(int id) const;
     // An update check runs (its download on a thread of its own).
     bool UpdateChecking() const { return checking_; }
@@ -185,8 +192,11 @@ public:
     void ShowCancel(bool shown) override;
     void ShowTeamEntries(const std::vector<std::string>& columns,
                          const std::vector<std::vector<std::string>>& rows, int chosen) override;
-    void ShowTeamValues(const std::string& title,
-                        const std::vector<std::pair<std::string, std::string>>& rows) override;
+    void ShowTeamValues(const std::string& title, const std::vector<TeamValueRow>& rows,
+                        const std::string& note) override;
+    void ShowTeamListHint(const std::string& hint) override;
+    void SetControlText(int id, const std::string& text) override;
+    bool AskFilePath(const std::string& caption, bool save, std::string& path) override;
     bool AskText(const std::string& prompt, const std::string& caption,
                  std::string& text) override;
 
@@ -263,6 +273,7 @@ private:
     QLabel* teamTitle_ = nullptr;
     QLabel* teamValues_ = nullptr;
     QTreeWidget* teamList_ = nullptr;
+    QLabel* teamListHint_ = nullptr;
     QLineEdit* hostField_ = nullptr;
     QLabel* hostCaption_ = nullptr;
     std::map<int, QPushButton*> textButtons_;
@@ -297,6 +308,7 @@ private:
     AskFn ask_;
     AskAboutFn askAbout_;
     TextFn askText_;
+    FileFn askFile_;
 };
 
 }  // namespace komba

@@ -21,9 +21,11 @@
 #include "link/EscPort.h"
 #include "link/StopRequest.h"
 #include "link/discovery/PortDiscovery.h"
+#include "settings/Json.h"
 #include "settings/flows/SettingsFlows.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "setups/ProgramFolders.h"
+#include "setups/SetupFile.h"
 #include "setups/SetupStore.h"
 
 namespace komba {
@@ -252,66 +254,7 @@ int FlowFailure(const FlowResult& r, std::FILE* err) {
 // device) could block for ever before the ESC is even looked for, so it is
 // refused; the size is checked before reading, and the reading itself has a
 // time bound and ends on a stop request.
-bool ReadFile(const std::string& path, std::string& text, std::string& why) {
-    constexpr int64_t kReadLimitMs = 5000;
-#ifdef _WIN32
-    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
-#else
-    // Non-blocking: opening a FIFO must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-#endif
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file (a settings backup is a file komba or the window saved)";
-        return false;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > kMaxJsonText) {
-        why = "too large for a settings backup (" + std::to_string(st.st_size) +
-              " bytes, at most " + std::to_string(kMaxJsonText) + ")";
-        return false;
-    }
-    // One byte more than a backup may hold: a file that grew since fstat costs
-    // no more than the parser's refusal.
-    const Clock& clock = DefaultClock();
-    const int64_t deadline = clock.NowMs() + kReadLimitMs;
-    text.assign(kMaxJsonText + 1, '\0');
-    size_t got = 0;
-    while (got < text.size()) {
-        if (StopRequested() || clock.NowMs() >= deadline) {
-            why = StopRequested() ? "stopped" : "reading it took too long";
-            return false;
-        }
-        const size_t want = text.size() - got < 65536 ? text.size() - got : 65536;
-        const auto n = ::read(fd, &text[got], static_cast<unsigned>(want));
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            why = std::strerror(errno);
-            return false;
-        }
-        got += static_cast<size_t>(n);
-    }
-    text.resize(got);
-    return true;
-}
-
 }  // namespace
-
-bool ReadSettingsFile(const std::string& path, std::string& text, std::string& why) {
-    return ReadFile(path, text, why);
-}
 
 int ReportFlowFailure(const FlowResult& result, std::FILE* err) {
     return FlowFailure(result, err);
@@ -349,7 +292,7 @@ int RunCommand(const CliOptions& o, const char* executablePath, std::FILE* out, 
     JsonValue backup;
     if (!o.fromFile.empty()) {
         std::string text, error;
-        if (!ReadFile(o.fromFile, text, error)) {
+        if (!ReadSettingsFile(o.fromFile, text, error)) {
             std::fprintf(err, "Cannot read %s: %s.\n", o.fromFile.c_str(), error.c_str());
             return kExitUsage;
         }

@@ -17,10 +17,6 @@ int RunCommand(const CliOptions& options, const char* executablePath, std::FILE*
 
 struct FlowResult;
 
-// A settings file a user names (a backup, an import): a small regular file,
-// read within a time bound. False with the reason in `why`.
-bool ReadSettingsFile(const std::string& path, std::string& text, std::string& why);
-
 // Says why a read or send did not end in Done (unless the flow said it) and
 // returns the exit status.
 int ReportFlowFailure(const FlowResult& result, std::FILE* err);

@@ -46,6 +46,7 @@ const char* const kUsage =
     "  setups diff NAME|ID [NAME|ID]   the items that differ; without a second setup, against\n"
     "                   the connected ESC; exit 0 equal, 1 different, 2 trouble\n"
     "  setups delete NAME|ID\n"
+    "  setups rename NAME|ID NEWNAME   a snapshot given a name is kept as a saved setup\n"
     "  setups export NAME|ID FILE [--force]   write a setup as `read --json` does\n"
     "  setups import FILE [--name NAME]       save a `read --json` file as a setup\n"
     "  setups publish DIR NAME|ID... [--title TEXT]\n"
@@ -158,6 +159,7 @@ const LibraryAction kLibraryActions[] = {
     {"setups", "apply", 1, 1, " NAME|ID"},
     {"setups", "diff", 1, 2, " NAME|ID [NAME|ID]"},
     {"setups", "delete", 1, 1, " NAME|ID"},
+    {"setups", "rename", 2, 2, " NAME|ID NEWNAME"},
     {"setups", "export", 2, 2, " NAME|ID FILE"},
     {"setups", "import", 1, 1, " FILE"},
     {"setups", "publish", 2, kMaxPublished + 1, " DIR NAME|ID..."},

@@ -11,12 +11,6 @@ namespace komba {
 
 namespace {
 
-JsonValue NumberArray(const uint8_t* bytes, size_t n) {
-    JsonValue a = JsonValue::Array();
-    for (size_t i = 0; i < n; ++i) a.Add(JsonValue::Number(bytes[i]));
-    return a;
-}
-
 bool IntMember(const JsonValue& o, const char* key, int& out) {
     const JsonValue* v = o.Find(key);
     // Range first: converting a double that does not fit an int is undefined.
@@ -26,44 +20,6 @@ bool IntMember(const JsonValue& o, const char* key, int& out) {
 }
 
 }  // namespace
-
-JsonValue SettingsToJson(const EscSettings& s) {
-    JsonValue j = JsonValue::Object();
-    j.Set("version", JsonValue::String(s.versionText));
-    j.Set("versionMarker", JsonValue::Number(s.versionMarker));
-    j.Set("firmwareName", JsonValue::String(s.firmwareName));
-    j.Set("profile", JsonValue::Number(s.profile));
-    j.Set("productId", JsonValue::Number(s.productId));
-    j.Set("lotId1", JsonValue::Number(s.lotId1));
-    j.Set("lotId2", JsonValue::Number(s.lotId2));
-    j.Set("checksum1", JsonValue::String(s.checksum1Text));
-    j.Set("checksum2", JsonValue::String(s.checksum2Text));
-    j.Set("temperature", JsonValue::String(s.temperatureText));
-    j.Set("voltage", JsonValue::String(s.voltageText));
-    j.Set("rotation", JsonValue::Number(s.rotation));
-    j.Set("rotationText", JsonValue::String(s.rotationText));
-    j.Set("rotationCode", JsonValue::Number(s.heldCodes[kRotationDumpByte]));
-    j.Set("custom", NumberArray(s.custom.data(), s.custom.size()));
-    j.Set("customDefault", NumberArray(s.customDefault.data(), s.customDefault.size()));
-    JsonValue params = JsonValue::Array();
-    for (int n = 1; n <= kParameterCount; ++n) {
-        const ParameterInfo* p = FindParameter(n);
-        JsonValue o = JsonValue::Object();
-        o.Set("number", JsonValue::Number(n));
-        o.Set("key", JsonValue::String(p->key));
-        o.Set("label", JsonValue::String(p->label));
-        o.Set("option", JsonValue::Number(s.edited[n]));
-        o.Set("current", JsonValue::Number(s.current[n]));
-        o.Set("default", JsonValue::Number(s.defaults[n]));
-        o.Set("count", JsonValue::Number(s.optionCount[n]));
-        // The ESC's own code: what an unknown option stands for.
-        o.Set("code", JsonValue::Number(s.heldCodes[p->dumpByte]));
-        o.Set("text", JsonValue::String(ValueText(n, s.edited[n], s)));
-        params.Add(std::move(o));
-    }
-    j.Set("parameters", std::move(params));
-    return j;
-}
 
 std::string IdentificationText(const EscSettings& s) {
     // A checksum word the ESC marked invalid has no text: a dash holds its place.

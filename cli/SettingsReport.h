@@ -5,11 +5,11 @@
 
 #include "cli/Options.h"
 #include "settings/EscSettings.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
+#include "settings/SettingsJson.h"
 
 namespace komba {
 
-JsonValue SettingsToJson(const EscSettings& s);
 std::string IdentificationText(const EscSettings& s);
 std::string ParametersTable(const EscSettings& s);
 

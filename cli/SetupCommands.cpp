@@ -18,11 +18,13 @@
 #include "cli/Commands.h"
 #include "cli/FeedCommands.h"
 #include "cli/SettingsReport.h"
+#include "settings/Json.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "setups/RestoreAfterFlash.h"
+#include "setups/SetupFile.h"
 #include "setups/TeamSetups.h"
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingList.h"
@@ -58,30 +60,6 @@ std::string Printable(const std::string& text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
     return out;
-}
-
-// A name is what the user types to find the setup again: one line of visible
-// text, and not all digits (an id is looked up as digits).
-bool CheckName(const std::string& name, std::string& error) {
-    if (name.empty() || name.find_first_not_of(' ') == std::string::npos) {
-        error = "a setup needs a name";
-        return false;
-    }
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            error = "a setup's name is one line of text without control characters";
-            return false;
-        }
-    }
-    if (name.find_first_not_of("0123456789") == std::string::npos) {
-        error = "'" + name + "' would be taken for a setup's id: a name needs a letter";
-        return false;
-    }
-    if (name.size() > 200) {
-        error = "a setup's name has at most 200 characters";
-        return false;
-    }
-    return true;
 }
 
 // The store's problem, with the way out when its text does not name one. A store in
@@ -176,23 +154,9 @@ int ListSetups(SetupStore& store, bool json, std::FILE* out, std::FILE* err) {
     return kExitOk;
 }
 
-// The read --json keys of the setup's record, with what the setup itself
-// adds; `import` reads it back.
-JsonValue SetupJson(const Setup& s) {
-    JsonValue j = SettingsToJson(SettingsOfSetup(s));
-    j.Set("id", JsonValue::Number(static_cast<double>(s.id)));
-    j.Set("name", JsonValue::String(s.name));
-    j.Set("note", JsonValue::String(s.note));
-    j.Set("kind", JsonValue::String(KindText(s.kind)));
-    j.Set("when", JsonValue::String(s.when));
-    j.Set("rotationCount", JsonValue::Number(s.rotationOptionCount));
-    if (s.kind == SetupKind::Fetched) j.Set("source", JsonValue::String(s.source));
-    return j;
-}
-
 int ShowSetup(const Setup& s, bool json, std::FILE* out) {
     if (json) {
-        std::fputs(SetupJson(s).Write().c_str(), out);
+        std::fputs(SetupFileText(s).c_str(), out);
         return kExitOk;
     }
     std::fprintf(out,
@@ -247,233 +211,90 @@ int PrintDifferences(const Setup& left, const Setup& right, std::FILE* out) {
 
 // ---- export / import ----
 
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// The file appears whole or not at all: the text goes to a file beside it
-// first, which then takes the name.
-bool WriteFileWhole(const std::string& path, const std::string& text, bool replace,
-                    std::string& why) {
-    const std::string part = path + ".komba-part";
-    // Made new: a leftover part file is never written through (it may be a link).
-#ifdef _WIN32
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0644);
-#else
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-#endif
-    if (fd < 0) {
-        why = errno == EEXIST ? "a file " + part + " is in the way; remove it and try again"
-                              : std::strerror(errno);
-        return false;
-    }
-    size_t done = 0;
-    int writeErrno = 0;
-    while (done < text.size()) {
-        const auto n = ::write(fd, text.data() + done, static_cast<unsigned>(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            writeErrno = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && writeErrno == 0) writeErrno = errno;
-    if (writeErrno != 0) {
-        why = std::strerror(writeErrno);
-        std::remove(part.c_str());
-        return false;
-    }
-    if (!replace && PathExists(path)) {
-        std::remove(part.c_str());
-        why = "it exists (--force overwrites it)";
-        return false;
-    }
-#ifdef _WIN32
-    const bool moved = MoveFileExA(part.c_str(), path.c_str(),
-                                   replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
-    if (!moved) why = "the file could not take its name";
-#else
-    const bool moved = std::rename(part.c_str(), path.c_str()) == 0;
-    if (!moved) why = std::strerror(errno);
-#endif
-    if (!moved) std::remove(part.c_str());
-    return moved;
-}
-
-bool IntMember(const JsonValue& o, const char* key, int low, int high, int& out) {
-    const JsonValue* v = o.Find(key);
-    if (v == nullptr || !v->IsNumber() || !(v->number() >= low && v->number() <= high)) {
-        return false;
-    }
-    out = static_cast<int>(v->number());
-    return static_cast<double>(out) == v->number();
-}
-
-std::string TextMember(const JsonValue& o, const char* key) {
-    const JsonValue* v = o.Find(key);
-    return v != nullptr && v->IsString() ? v->string() : std::string();
-}
-
-// A `read --json` file (or an export) as a setup. Everything the setup holds is
-// checked: a file with a value out of range is refused as a whole.
-bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
-    const JsonValue* params = j.IsObject() ? j.Find("parameters") : nullptr;
-    if (params == nullptr || !params->IsArray() || params->items().size() != kParameterCount) {
-        error = "not a settings backup: it needs the 14 \"parameters\" that `read --json` writes";
-        return false;
-    }
-    EscSettings s;
-    ParamFlags seen{};
-    for (const JsonValue& p : params->items()) {
-        int number = 0, count = 0, option = 0;
-        if (!p.IsObject() || !IntMember(p, "number", 1, kParameterCount, number) ||
-            !IntMember(p, "count", 0, 255, count) || !IntMember(p, "option", 0, 255, option)) {
-            error = "a parameter lacks its number (1 to 14), count or option";
-            return false;
-        }
-        if (seen[number]) {
-            error = "parameter " + std::to_string(number) + " is listed twice";
-            return false;
-        }
-        seen[number] = true;
-        if (count > 0 && (option < 1 || option > count)) {
-            error = std::string("the option of ") + FindParameter(number)->label +
-                    " is outside 1.." + std::to_string(count);
-            return false;
-        }
-        s.optionCount[number] = count;
-        s.current[number] = s.edited[number] = option;
-    }
-    const JsonValue* custom = j.Find("custom");
-    if (custom == nullptr || !custom->IsArray() || custom->items().size() != s.custom.size()) {
-        error = "\"custom\" must hold 14 bytes";
-        return false;
-    }
-    for (size_t i = 0; i < s.custom.size(); ++i) {
-        const JsonValue& b = custom->items()[i];
-        if (!b.IsNumber() || !(b.number() >= 0 && b.number() <= 255) ||
-            b.number() != std::floor(b.number())) {
-            error = "\"custom\" must hold 14 bytes";
-            return false;
-        }
-        s.custom[i] = static_cast<uint8_t>(b.number());
-    }
-    if (!IntMember(j, "rotation", 0, 1, s.rotation)) {
-        error = "\"rotation\" must be 0 (CW) or 1 (CCW)";
-        return false;
-    }
-    s.rotationText = RotationText(s.rotation);
-    s.heldRotation = s.rotation;
-    s.heldCustom = s.custom;
-    // A read --json file does not carry the rotation's count; every ESC offers
-    // the two directions.
-    s.rotationOptionCount = 2;
-    if (j.Find("rotationCount") != nullptr &&
-        !IntMember(j, "rotationCount", 0, 255, s.rotationOptionCount)) {
-        error = "\"rotationCount\" must be a count";
-        return false;
-    }
-    int id = 0;
-    s.versionText = TextMember(j, "version");
-    s.firmwareName = TextMember(j, "firmwareName");
-    if (IntMember(j, "productId", 0, 255, id)) s.productId = static_cast<uint8_t>(id);
-    if (IntMember(j, "lotId1", 0, 255, id)) s.lotId1 = static_cast<uint8_t>(id);
-    if (IntMember(j, "lotId2", 0, 255, id)) s.lotId2 = static_cast<uint8_t>(id);
-    setup = SetupFromSettings(s, SetupValues::Held);
-    setup.note = TextMember(j, "note");
-    return true;
-}
-
-std::string FileStem(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return name;
-}
-
 int ImportSetup(SetupStore& store, const CliOptions& o, std::FILE* err) {
     const std::string& file = o.operands[0];
-    std::string text, why;
-    if (!ReadSettingsFile(file, text, why)) {
-        std::fprintf(err, "Cannot read %s: %s.\n", file.c_str(), why.c_str());
-        return kExitFailed;
-    }
-    JsonValue j;
-    if (!ParseJson(text, j, why)) {
-        std::fprintf(err, "%s is not a settings backup: %s.\n", file.c_str(), why.c_str());
-        return kExitFailed;
-    }
-    Setup setup;
-    if (!SetupFromJson(j, setup, why)) {
-        std::fprintf(err, "%s: %s; nothing was imported.\n", file.c_str(), why.c_str());
-        return kExitFailed;
-    }
-    // The name given, else the one the export carried, else the file's.
-    setup.name = !o.setupName.empty() ? o.setupName : TextMember(j, "name");
-    if (setup.name.empty()) setup.name = FileStem(file);
-    if (!CheckName(setup.name, why)) {
-        std::fprintf(err, "%s%s; nothing was imported.\n", why.c_str(),
-                     o.setupName.empty() ? " (--name NAME gives one)" : "");
-        return kExitFailed;
-    }
-    setup.kind = SetupKind::Saved;
-    switch (store.Save(setup, false)) {
-        case SaveOutcome::Saved:
+    const ImportResult r = ImportSetupFile(store, file, o.setupName);
+    switch (r.outcome) {
+        case ImportOutcome::Imported:
             std::fprintf(err, "Imported %s as '%s' (setup %lld).\n", file.c_str(),
-                         Printable(setup.name).c_str(), static_cast<long long>(setup.id));
+                         Printable(r.setup.name).c_str(), static_cast<long long>(r.setup.id));
             return kExitOk;
-        case SaveOutcome::NameTaken:
+        case ImportOutcome::Unreadable:
+            std::fprintf(err, "Cannot read %s: %s.\n", file.c_str(), r.why.c_str());
+            return kExitFailed;
+        case ImportOutcome::NotJson:
+            std::fprintf(err, "%s is not a settings backup: %s.\n", file.c_str(), r.why.c_str());
+            return kExitFailed;
+        case ImportOutcome::NotASetup:
+            std::fprintf(err, "%s: %s; nothing was imported.\n", file.c_str(), r.why.c_str());
+            return kExitFailed;
+        case ImportOutcome::BadName:
+            std::fprintf(err, "%s%s; nothing was imported.\n", r.why.c_str(),
+                         r.nameGiven ? "" : " (--name NAME gives one)");
+            return kExitFailed;
+        case ImportOutcome::NameTaken:
             std::fprintf(err,
                          "A setup named '%s' exists already; --name NAME imports under "
                          "another name. Nothing was imported.\n",
-                         Printable(setup.name).c_str());
+                         Printable(r.setup.name).c_str());
             return kExitFailed;
-        case SaveOutcome::Failed:
+        case ImportOutcome::Failed:
             break;
     }
-    std::fprintf(err, "%s\nNothing was imported.\n", store.ProblemText().c_str());
+    std::fprintf(err, "%s\nNothing was imported.\n", r.why.c_str());
     return kExitFailed;
-}
-
-// True when both paths name one existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 int ExportSetup(const Setup& s, const std::string& file, bool force, const std::string& storePath,
                 std::FILE* err) {
-    // Not even --force writes a setup over the store that holds it and all the others.
-    if (SameFile(file, storePath)) {
-        std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
-        return kExitFailed;
-    }
-    // The file takes its name by a rename, which would put a regular file in
-    // place of a FIFO, a device or a socket: only a regular file is replaced.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        std::fprintf(err,
-                     "%s is not a regular file; a setup is exported only to a regular file or a "
-                     "new name. Nothing was written.\n",
-                     file.c_str());
-        return kExitFailed;
-    }
-    if (!force && PathExists(file)) {
-        std::fprintf(err, "%s exists; --force overwrites it. Nothing was written.\n",
-                     file.c_str());
-        return kExitFailed;
-    }
     std::string why;
-    if (!WriteFileWhole(file, SetupJson(s).Write(), force, why)) {
-        std::fprintf(err, "Cannot write %s: %s.\n", file.c_str(), why.c_str());
+    switch (ExportSetupFile(s, file, force, storePath, why)) {
+        case ExportOutcome::Written:
+            std::fprintf(err, "Wrote '%s' to %s.\n", Printable(s.name).c_str(), file.c_str());
+            return kExitOk;
+        case ExportOutcome::IsTheStore:
+            std::fprintf(err, "%s is the setups store itself; choose another file.\n",
+                         file.c_str());
+            return kExitFailed;
+        case ExportOutcome::NotARegularFile:
+            std::fprintf(err,
+                         "%s is not a regular file; a setup is exported only to a regular file "
+                         "or a new name. Nothing was written.\n",
+                         file.c_str());
+            return kExitFailed;
+        case ExportOutcome::Exists:
+            std::fprintf(err, "%s exists; --force overwrites it. Nothing was written.\n",
+                         file.c_str());
+            return kExitFailed;
+        case ExportOutcome::Failed:
+            break;
+    }
+    std::fprintf(err, "Cannot write %s: %s.\n", file.c_str(), why.c_str());
+    return kExitFailed;
+}
+
+// By its id: the name given may be one a snapshot shares.
+int RenameSetup(SetupStore& store, const Setup& setup, const std::string& name, std::FILE* err) {
+    std::string why;
+    if (!CheckSetupName(name, why)) {
+        std::fprintf(err, "%s; nothing was renamed.\n", why.c_str());
         return kExitFailed;
     }
-    std::fprintf(err, "Wrote '%s' to %s.\n", Printable(s.name).c_str(), file.c_str());
-    return kExitOk;
+    switch (store.Rename(setup.id, name)) {
+        case RenameOutcome::Renamed:
+            std::fprintf(err, "Renamed '%s' (setup %lld) to '%s'.\n", Printable(setup.name).c_str(),
+                         static_cast<long long>(setup.id), Printable(name).c_str());
+            return kExitOk;
+        case RenameOutcome::NameTaken:
+            std::fprintf(err, "A setup named '%s' exists already; nothing was renamed.\n",
+                         Printable(name).c_str());
+            return kExitFailed;
+        case RenameOutcome::NotFound:
+        case RenameOutcome::Failed:
+            break;
+    }
+    std::fprintf(err, "%s\n", store.ProblemText().c_str());
+    return kExitFailed;
 }
 
 // ---- team ----
@@ -734,6 +555,7 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
         if (!second) return trouble;
         return PrintDifferences(*first, *second, out);
     }
+    if (o.action == "rename") return RenameSetup(store, *first, o.operands[1], err);
     // delete
     if (!store.Delete(o.operands[0])) {
         std::fprintf(err, "%s\n", store.ProblemText().c_str());
@@ -759,7 +581,7 @@ int PrepareLibraryCommandOnEsc(const CliOptions& o, const std::string& assetFold
     }
     const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
     std::string why;
-    if (o.action == "save" && !CheckName(o.operands[0], why)) {
+    if (o.action == "save" && !CheckSetupName(o.operands[0], why)) {
         std::fprintf(err, "%s.\n", why.c_str());
         return kExitUsage;
     }

@@ -4,7 +4,7 @@
 
 #include "feeds/Sha256.h"
 #include "settings/ParameterCatalogue.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
 
 namespace komba {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "update/AssetFiles.h"
 
 namespace komba {

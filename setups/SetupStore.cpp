@@ -899,6 +899,50 @@ bool SetupStore::ReplaceFeedSetups(const FollowedFeed& feed, const std::vector<S
     return true;
 }
 
+RenameOutcome SetupStore::Rename(int64_t id, const std::string& name) {
+    if (!Open()) return RenameOutcome::Failed;
+    CDbSQLite& db = impl_->db;
+    auto failed = [&](const SqlResult& step) {
+        Fail(step, "The setup could not be renamed", "in");
+        return RenameOutcome::Failed;
+    };
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) return failed(db.LastStep());
+    if (id <= 0 || id > INT_MAX) return RenameOutcome::NotFound;
+    {
+        auto here = db.Statement("SELECT kind FROM setups WHERE id = ?");
+        here->BindInt(0, static_cast<int>(id));
+        if (!here->NextRow()) {
+            problem_ = StoreProblem::None;
+            problemText_ = "There is no setup " + std::to_string(id) + " in " + Path() + ".";
+            return RenameOutcome::NotFound;
+        }
+        // A fetched setup belongs to its feed: the next fetch would undo a new name.
+        if (here->ColumnText(0) == "feed") {
+            problem_ = StoreProblem::None;
+            problemText_ = "Setup " + std::to_string(id) +
+                           " was fetched from a feed and keeps the feed's name; export it "
+                           "and import it to keep a copy of your own.";
+            return RenameOutcome::NotFound;
+        }
+        auto same = db.Statement("SELECT id FROM setups WHERE kind = 'saved' AND name = ? AND id != ?");
+        same->BindText(0, name);
+        same->BindInt(1, static_cast<int>(id));
+        if (same->NextRow()) {
+            problem_ = StoreProblem::None;
+            problemText_ = "A setup named \"" + name + "\" is already saved.";
+            return RenameOutcome::NameTaken;
+        }
+    }
+    auto rename = db.Statement("UPDATE setups SET name = ?, kind = 'saved' WHERE id = ?");
+    if (!rename->BindText(0, name) || !rename->BindInt(1, static_cast<int>(id))) {
+        return failed(Unbound());
+    }
+    if (!rename->Execute()) return failed(rename->LastResult());
+    if (!transaction.Commit()) return failed(db.LastStep());
+    return RenameOutcome::Renamed;
+}
+
 void SetupStore::Fail(const SqlResult& step, const std::string& couldNot, const char* where) {
     if (auto explained = Explain(step, StepUse::Writing, Path(), folder_)) {
         problem_ = explained->problem;

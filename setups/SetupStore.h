@@ -35,6 +35,7 @@ enum class StoreProblem {
 };
 
 enum class SaveOutcome { Saved, NameTaken, Failed };
+enum class RenameOutcome { Renamed, NameTaken, NotFound, Failed };
 
 // A feed the user follows: the name its setups are listed under and the URL
 // of its index.
@@ -80,6 +81,10 @@ public:
     // False when there was no such setup (ProblemText says so) or it failed.
     // A fetched setup is not deleted: unfollowing its feed removes it.
     bool Delete(const std::string& nameOrId);
+    // Gives setup `id` a new name (checked by the caller); another saved setup
+    // of that name makes it NameTaken. An automatic setup the user names becomes
+    // a saved one: it is theirs now and no longer goes with the oldest snapshots.
+    RenameOutcome Rename(int64_t id, const std::string& name);
 
     // Followed feeds, by name.
     std::vector<FollowedFeed> Feeds();

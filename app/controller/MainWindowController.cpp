@@ -20,6 +20,10 @@ namespace {
 constexpr int kItemViewPictures[] = {kStylePicture, kItemDialFramePicture, kDialPicture,
                                      kItemCaptionPicture, kItemBackgroundPicture};
 
+// What a list of the user's own setups brings beside the team page's commands.
+constexpr int kOwnSetupControls[] = {kKeptSetupsButton, kRenameSetupButton, kDeleteSetupButton,
+                                     kImportSetupButton, kExportSetupButton};
+
 bool ValidItem(int item) { return item >= 1 && item <= kParameterCount; }
 
 size_t At(int item) { return static_cast<size_t>(item); }
@@ -95,6 +99,7 @@ void MainWindowController::HideTeamGroup() {
                        kReadTeamSetupButton, kTeamList, kTeamPanelId,
                        kMySetupsButton, kSaveSetupButton, kCompareSetupButton};
     for (int id : ids) surface_.ShowControl(id, false);
+    for (int id : kOwnSetupControls) surface_.ShowControl(id, false);
 }
 
 void MainWindowController::HideItemGroup() {
@@ -328,6 +333,19 @@ bool MainWindowController::OnButton(int id) {
         {kSaveSetupButton, kClick | kRepaintAfter,
          [](MainWindowController& c) { c.teamPage_.SaveCurrent(); }},
         {kCompareSetupButton, kClick, [](MainWindowController& c) { c.teamPage_.CompareChosen(); }},
+        {kKeptSetupsButton, kClick | kRepaintAfter,
+         [](MainWindowController& c) {
+             c.TeamDriver(c.teamPage_.source() == kKeptSetupsSource ? kMySetupsSource
+                                                                     : kKeptSetupsSource);
+         }},
+        {kRenameSetupButton, kClick, [](MainWindowController& c) { c.teamPage_.RenameChosen(); }},
+        {kDeleteSetupButton, kClick, [](MainWindowController& c) { c.teamPage_.DeleteChosen(); }},
+        {kExportSetupButton, kClick, [](MainWindowController& c) { c.teamPage_.ExportChosen(); }},
+        {kImportSetupButton, kClick,
+         [](MainWindowController& c) {
+             c.teamPage_.Import();
+             c.ShowOwnSetupControls();
+         }},
     };
     for (const Handler& h : kHandlers) {
         if (h.id != id) continue;
@@ -546,6 +564,19 @@ void MainWindowController::TeamDriver(int driver) {
     surface_.ShowControl(kSaveSetupButton, true);
     surface_.ShowControl(kCompareSetupButton, true);
     teamPage_.Open(driver);
+    ShowOwnSetupControls();
+}
+
+void MainWindowController::ShowOwnSetupControls() {
+    const bool own = teamPage_.OwnSetups();
+    for (int id : kOwnSetupControls) surface_.ShowControl(id, own);
+    // One button switches between the two lists of the user's store and says
+    // which one it leads to.
+    if (own) {
+        surface_.SetControlText(kKeptSetupsButton, teamPage_.source() == kKeptSetupsSource
+                                                       ? "My setups"
+                                                       : "Kept before writes");
+    }
 }
 
 void MainWindowController::OnTeamListChoice(int row) {

@@ -194,6 +194,9 @@ private:
     void TeamDriver(int driver);
     void TeamSettingPage();
     void ReadTeamSetup();
+    // Rename, Delete, Import, Export and the switch to the other list while the
+    // list shows the user's own setups.
+    void ShowOwnSetupControls();
     void OnlineUpdate();
     bool PressDrift(int x, int y);
     void ArmWindowMove(int x, int y);

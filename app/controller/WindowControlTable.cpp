@@ -40,6 +40,16 @@ Rect MenuPlace(const WindowControl& c, const LayoutFrame& f) {
 
 bool Bar(const LayoutFrame& f) { return f.style == DisplayStyle::Bar; }
 
+// The team page's column of the list and the commands about it.
+int ListLeft(const LayoutFrame& f) { return f.large ? f.width / 2 - 188 : f.width / 2 - 164; }
+int ListWidth(const LayoutFrame& f) { return f.large ? 192 : 168; }
+
+// The left (0) or right (1) half of a row of that column.
+Rect HalfRow(const LayoutFrame& f, int half, int y) {
+    const int w = ListWidth(f) / 2 - 3;
+    return Rect{half == 0 ? ListLeft(f) : ListLeft(f) + ListWidth(f) - w, y, w, 36};
+}
+
 WindowControl Row(int id, ControlKind kind, int layer, PlaceFunction place) {
     WindowControl c;
     c.id = id;
@@ -128,9 +138,11 @@ std::vector<WindowControl> MakeRows() {
         ItemButton(kTurboDelayButton, 24, 13, 1119, 1120),
         ItemButton(kInitialBrakeButton, 25, 14, 1115, 1116),
         // The team page and the online update page.
-        Button(kReadTeamSetupButton, 30, [](C, F f) {
-            return Rect{f.width / 2 - 174, f.height / 2 + 188, 180, 44};
-        }, 334, 335),
+        // Under the list of entries, as wide as it. Named apart from the menu's READ
+        // SETTING, which reads the ESC: this one puts the chosen entry on the panel.
+        Text(kReadTeamSetupButton, 30, [](C, F f) {
+            return Rect{ListLeft(f), f.height / 2 + 194, ListWidth(f), 36};
+        }, "Load setup"),
         // Under the header line, level with the left menu's first button.
         Button(kOnlineUpdateButton, 31, [](C, F f) {
             return Rect{f.width / 2 - 124, f.large ? 60 : 50, 246, 52};
@@ -214,13 +226,24 @@ std::vector<WindowControl> MakeRows() {
         }, "My setups"),
         // Above the list of entries, as wide as it.
         Text(kSaveSetupButton, 52, [](C, F f) {
-            return f.large ? Rect{f.width / 2 - 188, f.height / 2 - 20, 192, 36}
-                           : Rect{f.width / 2 - 164, f.height / 2 - 20, 168, 36};
+            return Rect{ListLeft(f), f.height / 2 - 20, ListWidth(f), 36};
         }, "Save current setup"),
         Text(kCompareSetupButton, 53, [](C, F f) {
-            return f.large ? Rect{f.width / 2 - 188, f.height / 2 + 22, 192, 36}
-                           : Rect{f.width / 2 - 164, f.height / 2 + 22, 168, 36};
-        }, "Compare"),
+            return Rect{ListLeft(f), f.height / 2 + 22, ListWidth(f), 36};
+        }, "Compare with panel"),
+        // Above them, with a list of the user's own setups: the switch to the other
+        // list, then what can be done with the chosen setup, two to a row.
+        Text(kKeptSetupsButton, 55, [](C, F f) {
+            return Rect{ListLeft(f), f.height / 2 - 146, ListWidth(f), 36};
+        }, "Kept before writes"),
+        Text(kRenameSetupButton, 56, [](C, F f) { return HalfRow(f, 0, f.height / 2 - 104); },
+             "Rename"),
+        Text(kDeleteSetupButton, 57, [](C, F f) { return HalfRow(f, 1, f.height / 2 - 104); },
+             "Delete"),
+        Text(kImportSetupButton, 58, [](C, F f) { return HalfRow(f, 0, f.height / 2 - 62); },
+             "Import"),
+        Text(kExportSetupButton, 59, [](C, F f) { return HalfRow(f, 1, f.height / 2 - 62); },
+             "Export"),
         // Between ONLINE UPDATE and the first check.
         Row(kUpdateHostField, ControlKind::TextField, 54, [](C, F f) {
             return Rect{f.width / 2 - 124, f.large ? 144 : 134, 246, 32};

@@ -69,6 +69,13 @@ enum MainControlId {
     kSaveSetupButton = 1202,
     kCompareSetupButton = 1203,
     kUpdateHostField = 1204,
+    // The user's own setups: the switch between the named ones and the snapshots
+    // kept before writes, and what can be done with the chosen one.
+    kKeptSetupsButton = 1205,
+    kRenameSetupButton = 1206,
+    kDeleteSetupButton = 1207,
+    kImportSetupButton = 1208,
+    kExportSetupButton = 1209,
 };
 
 }  // namespace komba

@@ -13,6 +13,14 @@
 
 namespace komba {
 
+// One row of the team-settings panel: an item's label and value as the panel
+// words them, and whether Load setup takes it.
+struct TeamValueRow {
+    std::string label;
+    std::string value;
+    bool loaded = true;
+};
+
 class EscSettings;
 class FirmwareChooser;
 class EscTypeChooser;
@@ -119,10 +127,22 @@ public:
     virtual void ShowTeamEntries(const std::vector<std::string>& /*columns*/,
                                  const std::vector<std::vector<std::string>>& /*rows*/,
                                  int /*chosen*/) {}
-    // The team-settings panel: what the chosen entry is, then its values as
-    // label and value texts (empty: nothing chosen).
+    // What the list says while it has no entries (how to fill it); empty while
+    // it has some.
+    virtual void ShowTeamListHint(const std::string& /*hint*/) {}
+    // The team-settings panel: what the chosen entry is, then its values (empty:
+    // nothing chosen), and a note under them (empty: none).
     virtual void ShowTeamValues(const std::string& /*title*/,
-                                const std::vector<std::pair<std::string, std::string>>& /*rows*/) {}
+                                const std::vector<TeamValueRow>& /*rows*/,
+                                const std::string& /*note*/) {}
+    // The words on a text button that says what it switches to.
+    virtual void SetControlText(int /*id*/, const std::string& /*text*/) {}
+    // Asks for a file to write (`save`) or to read, `path` holding the proposal;
+    // false when the user cancels.
+    virtual bool AskFilePath(const std::string& /*caption*/, bool /*save*/,
+                             std::string& /*path*/) {
+        return false;
+    }
     // Asks for one line of text, `text` holding the proposal; false when the user
     // cancels.
     virtual bool AskText(const std::string& /*prompt*/, const std::string& /*caption*/,

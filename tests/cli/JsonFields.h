@@ -4,7 +4,7 @@
 // that follows fails and shows it.
 #include <string>
 
-#include "setups/Json.h"
+#include "settings/Json.h"
 
 namespace komba::test {
 

@@ -1,4 +1,4 @@
-#include "setups/Json.h"
+#include "settings/Json.h"
 
 #include <gtest/gtest.h>
 

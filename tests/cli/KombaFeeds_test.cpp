@@ -10,7 +10,7 @@
 
 #include "feeds/FeedIndex.h"
 #include "settings/ParameterCatalogue.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"
 #include "tests/cli/JsonFields.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"
 #include "tests/cli/JsonFields.h"

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "settings/Json.h"
 #include "settings/ParameterCatalogue.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"
 #include "sim/TestFirmware.h"
@@ -285,6 +286,13 @@ TEST(KombaSetups, EveryCommandAgainstTheSimulator) {
         {{"setups", "import", b.dir.File("bad.json")}, 1, "", "not a settings backup", nullptr},
         {{"setups", "import", b.dir.File("none.json")}, 1, "", "No such file or directory",
          nullptr},
+        {{"setups", "rename", "imported", "changed"}, 1, "",
+         "A setup named 'changed' exists already; nothing was renamed.", nullptr},
+        {{"setups", "rename", "imported", "2026"}, 1, "", "would be taken for a setup's id",
+         nullptr},
+        {{"setups", "rename", "imported", "for the final"}, 0, "", "Renamed 'imported'", nullptr},
+        {{"setups", "diff", "changed", "for the final"}, 0, "hold the same settings", "", nullptr},
+        {{"setups", "rename", "for the final", "imported"}, 0, "", "to 'imported'", nullptr},
         {{"setups", "delete", "imported"}, 0, "", "Deleted 'imported'", nullptr},
         {{"setups", "show", "imported"}, 1, "", "There is no setup 'imported'", nullptr},
         {{"setups", "delete", "imported"}, 1, "", "There is no setup 'imported'", nullptr},

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "sim/TestFirmware.h"
 #include "tests/cli/KombaRun.h"
 

@@ -245,7 +245,7 @@ TEST_F(OptionsTest, UsageErrors) {
         {{"send", "--custom", "SuperchargerTiming=-1"}, "0Deg ... 40Deg"},
         {{"send", "--rotation", "left"}, "--rotation needs CW or CCW"},
         {{"send", "--defaults", "--from", "x.json"}, "--defaults and --from cannot be combined"},
-        {{"setups"}, "setups needs list|save|show|apply|diff|delete|export|import"},
+        {{"setups"}, "setups needs list|save|show|apply|diff|delete|rename|export|import"},
         {{"team"}, "team needs list|show|apply"},
         {{"setups", "copy", "a"}, "unknown setups action copy"},
         {{"team", "save", "a"}, "unknown team action save"},

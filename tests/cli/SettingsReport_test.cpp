@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "settings/Json.h"
 #include "settings/ParameterCatalogue.h"
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "tests/cli/JsonFields.h"
 
 namespace komba {

@@ -110,11 +110,13 @@ public:
         teamRows = rows;
         teamChosen = chosen;
     }
-    void ShowTeamValues(const std::string& title,
-                        const std::vector<std::pair<std::string, std::string>>& rows) override {
+    void ShowTeamValues(const std::string& title, const std::vector<TeamValueRow>& rows,
+                        const std::string& note) override {
         teamTitle = title;
         teamValues = rows;
+        teamNote = note;
     }
+    void ShowTeamListHint(const std::string& hint) override { teamHint = hint; }
     bool AskText(const std::string& prompt, const std::string&, std::string& text) override {
         textPrompts.push_back(prompt);
         if (!textAnswer) return false;
@@ -168,7 +170,9 @@ public:
     std::vector<std::vector<std::string>> teamRows;
     int teamChosen = -2;
     std::string teamTitle;
-    std::vector<std::pair<std::string, std::string>> teamValues;
+    std::vector<TeamValueRow> teamValues;
+    std::string teamNote;
+    std::string teamHint;
     std::vector<std::string> textPrompts;
     std::optional<std::string> textAnswer;  // none: the dialog is cancelled
 };

@@ -75,7 +75,7 @@ TEST(TeamPage, ADriverListsOnlyItsEntriesAndAChoiceShowsItsValues) {
     t.controller.OnTeamListChoice(1);
     EXPECT_EQ(t.surface.teamTitle, "Olen Mod 2026-04-01");
     ASSERT_FALSE(t.surface.teamValues.empty());
-    EXPECT_EQ(t.surface.teamValues[0].first, FindParameter(1)->label);
+    EXPECT_EQ(t.surface.teamValues[0].label, FindParameter(1)->label);
     // A row that is not there chooses nothing.
     t.controller.OnTeamListChoice(5);
     EXPECT_EQ(t.controller.teamPage().chosen(), -1);

@@ -49,7 +49,7 @@ TEST(WindowControlTable, KeepsTheWindowsCreationOrder) {
     const std::vector<int> buttons = {
         1000, 1001, 1104, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012,
         1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1055, 1056, 1057, 1058,
-        1028, 1029, 1032, 1031, 1022, 1023, 1024, 1025};
+        1028, 1029, 1032, 1031, 1023, 1024, 1025};
     EXPECT_EQ(ControlIdsOfKind(ControlKind::ImageButton), buttons);
     const std::vector<int> pictures = {1054, 1089, 1037, 1038, 1041, 1039,
                                        1040, 1087, 1047, 1088, 1042};
@@ -81,7 +81,7 @@ TEST(ButtonPictures, ComeFromTheTableForEachLayoutAndProfile) {
         {kTeamSettingButton, true, kProfileStock1, true, 286, 610},
         {kRunningModeButton, true, kProfileStock1, true, 592, 593},
         {kInitialBrakeButton, false, kProfileNone, true, 1115, 1116},
-        {kReadTeamSetupButton, false, kProfileStock1, true, 334, 335},
+        {kReadTeamSetupButton, false, kProfileStock1, false, 0, 0},  // a button with words
         {kTeamDriver3, false, kProfileNone, true, 330, 331},
         {kCheckFirmwareUpdateButton, true, kProfileNone, true, 559, 562},
         {kCustomButton, true, kProfileStock1, true, 566, 566},

@@ -475,3 +475,51 @@ TEST(SetupStore, FetchedSetupsAreReadOnlyAndNeverTakenForTheUsersOwn) {
 
 }  // namespace
 }  // namespace komba
+
+namespace komba {
+namespace {
+
+TEST(SetupStore, RenamesBySetupIdAndNeverOntoAnotherSavedName) {
+    const struct {
+        const char* name;
+        bool automatic;      // the setup renamed is a snapshot kept before a write
+        std::string to;
+        RenameOutcome outcome;
+    } cases[] = {
+        {"a saved setup", false, "wet track", RenameOutcome::Renamed},
+        {"onto its own name", false, "dry", RenameOutcome::Renamed},
+        {"onto another saved name", false, "hill", RenameOutcome::NameTaken},
+        {"a snapshot", true, "before the final", RenameOutcome::Renamed},
+        {"a snapshot onto a saved name", true, "hill", RenameOutcome::NameTaken},
+    };
+    for (const auto& c : cases) {
+        test::StoreFolder folder;
+        SetupStore store(folder.path());
+        ASSERT_TRUE(store.Open()) << store.ProblemText();
+        komba::Setup dry = test::SampleSetup("dry");
+        komba::Setup hill = test::SampleSetup("hill");
+        ASSERT_EQ(store.Save(dry, false), SaveOutcome::Saved);
+        ASSERT_EQ(store.Save(hill, false), SaveOutcome::Saved);
+        komba::Setup kept = test::SampleSetup("");
+        ASSERT_TRUE(store.KeepAutomatic(kept, WriteReason::Send));
+        const komba::Setup& renamed = c.automatic ? kept : dry;
+
+        EXPECT_EQ(store.Rename(renamed.id, c.to), c.outcome) << c.name;
+
+        const std::optional<komba::Setup> now = store.Find(std::to_string(renamed.id));
+        ASSERT_TRUE(now.has_value()) << c.name;
+        const bool done = c.outcome == RenameOutcome::Renamed;
+        EXPECT_EQ(now->name, done ? c.to : renamed.name) << c.name;
+        // Named by the user, a snapshot is theirs: saved, and past the pruning.
+        EXPECT_EQ(now->kind, done ? SetupKind::Saved : renamed.kind) << c.name;
+        EXPECT_EQ(now->options, renamed.options) << c.name;
+        EXPECT_EQ(store.Find("hill")->id, hill.id) << c.name << ": the other setup stays";
+        EXPECT_EQ(store.List().size(), 3u) << c.name;
+    }
+    test::StoreFolder folder;
+    SetupStore store(folder.path());
+    EXPECT_EQ(store.Rename(42, "nothing"), RenameOutcome::NotFound);
+}
+
+}  // namespace
+}  // namespace komba

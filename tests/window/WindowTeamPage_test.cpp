@@ -2,7 +2,7 @@
 // or the user's own setups, an entry of the list, Read Setting taking its values
 // as pink unsent changes that SEND writes, saving what the panel shows and
 // comparing an entry with it.
-#include "tests/window/SimWindow.h"
+#include "tests/window/TeamPageSteps.h"
 
 #include "app/controller/MainWindowController.h"
 #include "settings/ParameterCatalogue.h"
@@ -15,10 +15,13 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <map>
 
 namespace komba {
 namespace {
 
+using test::ClickRow;
+using test::ClickText;
 using test::SimWindow;
 
 const QColor kPink(255, 85, 180);
@@ -79,26 +82,6 @@ std::string TeamRow(int code, int driver, const std::string& teamClass, const Pa
     return "INSERT INTO TeamSetting (" + columns + ") VALUES (" + values + ");";
 }
 
-// The middle of a list row, in window coordinates.
-QPoint RowCentre(const SimWindow& s, int row) {
-    QTreeWidget* list = s.dlg->TeamList();
-    const QRect r = list->visualItemRect(list->topLevelItem(row));
-    return list->viewport()->mapTo(s.dlg.get(), r.center());
-}
-
-void ClickRow(SimWindow& s, int row) {
-    const QPoint at = RowCentre(s, row);
-    s.Click(at.x(), at.y());
-}
-
-void ClickText(SimWindow& s, int id) {
-    QPushButton* button = s.dlg->TextButton(id);
-    ASSERT_NE(button, nullptr) << id;
-    ASSERT_TRUE(button->isVisible()) << id;
-    const QPoint at = button->geometry().center();
-    s.Click(at.x(), at.y());
-}
-
 struct TeamWindow : SimWindow {
     TeamWindow() {
         if (!ok()) return;
@@ -147,7 +130,7 @@ TEST(WindowTeamPage, TeamSettingOpensTheDriversAndReadSettingTakesAnEntryThatSen
         << panel.toStdString();
     for (int p = 1; p <= 10; ++p) EXPECT_EQ(s.ColourOf(p), kPlainValueColor) << p;
 
-    s.ClickButton(kReadTeamSetupButton);
+    ClickText(s, kReadTeamSetupButton);
     for (int p = 1; p <= 10; ++p) {
         const size_t at = static_cast<size_t>(p);
         EXPECT_EQ(settings.edited[at], s.values[at]) << p;
@@ -197,10 +180,9 @@ TEST(WindowTeamPage, ASavedSetupIsTakenWholeAndWritten) {
     ASSERT_TRUE(s.Shown(kTeamList));
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Wet track");
-    EXPECT_EQ(list->topLevelItem(0)->text(1), "saved");
     ClickRow(s, 0);
     EXPECT_TRUE(s.dlg->TeamPanelText().contains("Wet track"));
-    s.ClickButton(kReadTeamSetupButton);
+    ClickText(s, kReadTeamSetupButton);
     for (int p : {5, 11, 14}) {
         EXPECT_EQ(settings.edited[static_cast<size_t>(p)], mine.options[static_cast<size_t>(p)]) << p;
         EXPECT_EQ(s.ColourOf(p), kPink) << p;
@@ -217,65 +199,203 @@ TEST(WindowTeamPage, ASavedSetupIsTakenWholeAndWritten) {
     }
 }
 
-TEST(WindowTeamPage, SaveCurrentSetupKeepsWhatThePanelShowsAndCompareNamesTheDifferences) {
+// Every value of the ESC changed to another option, the motor rotation turned.
+ParamArray AllOtherValues(const EscSettings& s) {
+    ParamArray v = s.current;
+    for (int p = 1; p <= kParameterCount; ++p) {
+        const size_t at = static_cast<size_t>(p);
+        const int count = s.optionCount[at];
+        if (count > 1) v[at] = s.current[at] % count + 1;
+    }
+    return v;
+}
+
+// The team panel's rows by label: whether each is marked as one Load setup
+// leaves alone.
+std::map<std::string, bool> NotLoadedMarks(const SimWindow& s) {
+    std::map<std::string, bool> marks;
+    const QStringList rows = s.dlg->TeamPanelText().split(QStringLiteral("<tr>"));
+    for (int i = 1; i < rows.size(); ++i) {
+        const QString& row = rows[i];
+        const int start = row.indexOf(QLatin1Char('>')) + 1;
+        const QString label = row.mid(start, row.indexOf(QStringLiteral("</td>")) - start);
+        marks[label.toStdString()] = row.contains(QStringLiteral("not loaded"));
+    }
+    return marks;
+}
+
+TEST(WindowTeamPage, LoadSetupHasANameOfItsOwnAndThePanelMarksWhatItLeaves) {
+    // A team setting brings items 1 to 10 only; the user's own setup everything.
+    // What the panel marks is what the button then does, row by row.
+    const struct {
+        const char* name;
+        bool team;
+    } cases[] = {{"team setting", true}, {"own setup", false}};
+    for (const auto& c : cases) {
+        TeamWindow s;
+        ASSERT_TRUE(s.ok());
+        EscSettings& settings = s.dlg->Link().settings;
+        const EscSettings before = settings;
+        const ParamArray other = AllOtherValues(before);
+        const int otherRotation = 1 - before.rotation;
+        if (c.team) {
+            ASSERT_TRUE(RunSql(s.dir.File("db.sqlite"),
+                               TeamRow(20, 3, "All differ", other, otherRotation)));
+        } else {
+            komba::Setup mine = SetupFromSettings(before, SetupValues::Held);
+            mine.name = "All differ";
+            mine.options = other;
+            mine.rotation = otherRotation;
+            SetupStore store(UserDataFolder(""));
+            ASSERT_EQ(store.Save(mine, false), SaveOutcome::Saved) << store.ProblemText();
+        }
+        s.ClickButton(kTeamSettingButton);
+        if (c.team) {
+            s.ClickButton(kTeamDriver3);
+        } else {
+            ClickText(s, kMySetupsButton);
+        }
+        ASSERT_EQ(s.dlg->TeamList()->topLevelItemCount(), 1) << c.name;
+        ClickRow(s, 0);
+
+        // Not a second READ SETTING: that one reads the ESC.
+        QPushButton* load = s.dlg->TextButton(kReadTeamSetupButton);
+        ASSERT_NE(load, nullptr) << c.name;
+        EXPECT_EQ(load->text(), "Load setup") << c.name;
+        EXPECT_TRUE(load->isVisible()) << c.name;
+
+        const std::map<std::string, bool> marks = NotLoadedMarks(s);
+        ASSERT_FALSE(marks.empty()) << s.dlg->TeamPanelText().toStdString();
+        ClickText(s, kReadTeamSetupButton);
+        int leftAlone = 0, beyondTen = 0;
+        for (int p = 1; p <= kParameterCount; ++p) {
+            const size_t at = static_cast<size_t>(p);
+            if (before.optionCount[at] <= 1) continue;
+            const auto mark = marks.find(FindParameter(p)->label);
+            ASSERT_NE(mark, marks.end()) << c.name << " " << p;
+            const bool loaded = settings.edited[at] == other[at];
+            EXPECT_NE(loaded, mark->second) << c.name << ": " << mark->first;
+            EXPECT_EQ(loaded, !c.team || p <= 10) << c.name << ": " << mark->first;
+            leftAlone += mark->second ? 1 : 0;
+            beyondTen += p > 10 ? 1 : 0;
+        }
+        ASSERT_GT(beyondTen, 0) << "the ESC offers items past the tenth";
+        EXPECT_EQ(leftAlone, c.team ? beyondTen : 0) << c.name;
+        const auto rotation = marks.find("Motor Rotation");
+        if (rotation != marks.end()) {
+            EXPECT_EQ(rotation->second, settings.rotation == before.rotation) << c.name;
+        }
+        if (c.team) {
+            EXPECT_TRUE(s.dlg->TeamPanelText().contains("not loaded")) << c.name;
+        }
+    }
+}
+
+TEST(WindowTeamPage, SaveCurrentSetupKeepsWhatTheEscHoldsAndNamesTheUnsentValues) {
+    // A setup says what ran in the car: values only planned on the panel (pink)
+    // are not saved as if the ESC held them.
+    const struct {
+        const char* name;
+        bool pink;
+        std::string said;
+    } cases[] = {
+        {"nothing unsent", false, "Saved as \"Club race\"."},
+        {"pink values", true, "Saved the ESC's settings as \"Club race\"."},
+    };
+    for (const auto& c : cases) {
+        TeamWindow s;
+        ASSERT_TRUE(s.ok());
+        EscSettings& settings = s.dlg->Link().settings;
+        s.dlg->SetTextBox([](const QString&, const QString&, QString& text) {
+            text = QStringLiteral("  Club race ");
+            return true;
+        });
+        s.ClickButton(kTeamSettingButton);
+        s.ClickButton(kTeamDriver1);
+        if (c.pink) {
+            ClickRow(s, 1);  // Mod 2WD: items 1 to 10 differ from the ESC's
+            ClickText(s, kReadTeamSetupButton);
+            ASSERT_TRUE(settings.HasUnsentChanges());
+        }
+        ClickText(s, kSaveSetupButton);
+        ASSERT_FALSE(s.messages.empty()) << c.name;
+        const std::string& said = s.messages.back().text;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << c.name << ": " << said;
+        for (int p = 1; p <= 10; ++p) {
+            const bool unsent = s.values[static_cast<size_t>(p)] != settings.current[static_cast<size_t>(p)];
+            if (c.pink && unsent) {
+                EXPECT_NE(said.find(FindParameter(p)->label), std::string::npos) << said;
+            }
+        }
+        if (c.pink) {
+            EXPECT_NE(said.find("SEND"), std::string::npos) << said;
+        }
+
+        SetupStore store(UserDataFolder(""));
+        const std::optional<komba::Setup> saved = store.Find("Club race");
+        ASSERT_TRUE(saved.has_value()) << c.name;
+        for (int p = 1; p <= kParameterCount; ++p) {
+            EXPECT_EQ(saved->options[static_cast<size_t>(p)], settings.current[static_cast<size_t>(p)])
+                << c.name << ": " << FindParameter(p)->label << " as the ESC holds it";
+        }
+        // And the ESC itself holds them: its state, for the items whose code is
+        // the option's number less one.
+        sim::EscProfile held;
+        ASSERT_TRUE(s.State(held));
+        for (int p : {1, 6}) {
+            EXPECT_EQ(saved->options[static_cast<size_t>(p)] - 1,
+                      held.settings[static_cast<size_t>(FindParameter(p)->dumpByte)])
+                << c.name << ": " << FindParameter(p)->label;
+        }
+    }
+}
+
+TEST(WindowTeamPage, CompareSaysItComparesWithThePanelAndItsUnsentValues) {
     TeamWindow s;
     ASSERT_TRUE(s.ok());
     EscSettings& settings = s.dlg->Link().settings;
-    std::vector<std::string> asked;
-    s.dlg->SetTextBox([&asked](const QString& prompt, const QString&, QString& text) {
-        asked.push_back(prompt.toStdString());
-        text = QStringLiteral("  Club race ");
-        return true;
-    });
     s.ClickButton(kTeamSettingButton);
     s.ClickButton(kTeamDriver1);
-    ClickRow(s, 1);  // Mod 2WD: items 1 to 10 differ from the ESC's
-    s.ClickButton(kReadTeamSetupButton);
-    const ParamArray shown = settings.edited;
+    QPushButton* compare = s.dlg->TextButton(kCompareSetupButton);
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare->text(), "Compare with panel");
 
-    ClickText(s, kSaveSetupButton);
-    ASSERT_EQ(asked.size(), 1u);
-    ASSERT_TRUE(s.Said("Saved as \"Club race\".")) << (s.messages.empty() ? "" : s.messages.back().text);
-    {
-        SetupStore store(UserDataFolder(""));
-        ASSERT_TRUE(store.Open());
-        const std::optional<komba::Setup> saved = store.Find("Club race");
-        ASSERT_TRUE(saved.has_value());
-        for (int p = 1; p <= 10; ++p) {
-            EXPECT_EQ(saved->options[static_cast<size_t>(p)], shown[static_cast<size_t>(p)])
-                << "the pink value, not the ESC's: " << p;
-        }
-    }
-
-    // The chosen entry against the panel, which now shows its values.
-    s.messages.clear();
+    // Touring holds the ESC's values; the panel too, before anything is loaded.
+    ClickRow(s, 0);
     ClickText(s, kCompareSetupButton);
     ASSERT_EQ(s.messages.size(), 1u);
-    EXPECT_EQ(s.messages[0].text, "No differences");
-    // The other entry holds the ESC's values: all ten differ from the panel.
+    EXPECT_EQ(s.messages[0].text,
+              "\"Dura Touring 2026-05-04\" compared with the values on the panel:\n\n"
+              "No differences.");
+
+    // Mod 2WD loaded: the panel shows its values, pink; Touring now differs in
+    // every one of them, and the message says those are not on the ESC.
+    ClickRow(s, 1);
+    ClickText(s, kReadTeamSetupButton);
+    int unsent = 0;
+    for (int p = 1; p <= 10; ++p) {
+        unsent += settings.edited[static_cast<size_t>(p)] != settings.current[static_cast<size_t>(p)];
+    }
+    ASSERT_GT(unsent, 0);
     ClickRow(s, 0);
     s.messages.clear();
     ClickText(s, kCompareSetupButton);
     ASSERT_EQ(s.messages.size(), 1u);
     const std::string& text = s.messages[0].text;
+    EXPECT_EQ(text.rfind("\"Dura Touring 2026-05-04\" compared with the values on the panel (" +
+                             std::to_string(unsent) + " of them not sent to the ESC yet):\n\n",
+                         0),
+              0u)
+        << text;
     for (int p = 1; p <= 10; ++p) {
         const size_t at = static_cast<size_t>(p);
-        if (settings.current[at] == shown[at]) continue;
+        if (settings.current[at] == settings.edited[at]) continue;
         EXPECT_NE(text.find(std::string(FindParameter(p)->label) + ": " +
                             ValueText(p, settings.current[at], settings) + " (setup) / " +
-                            ValueText(p, shown[at], settings) + " (panel)"),
+                            ValueText(p, settings.edited[at], settings) + " (panel)"),
                   std::string::npos)
             << text;
     }
-
-    // A name taken asks before it replaces; No keeps the first.
-    s.answer = false;
-    s.messages.clear();
-    ClickText(s, kSaveSetupButton);
-    ASSERT_EQ(s.questions.size(), 1u);
-    EXPECT_EQ(s.questions[0].text, "A setup named \"Club race\" exists. Replace it?");
-    EXPECT_TRUE(s.messages.empty());
 }
-
 }  // namespace
 }  // namespace komba
