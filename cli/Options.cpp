@@ -7,6 +7,7 @@
 
 #include "cli/ParameterNames.h"
 #include "settings/ParameterCatalogue.h"
+#include "setups/SetupSheet.h"
 
 namespace komba {
 
@@ -48,6 +49,9 @@ const char* const kUsage =
     "  setups delete NAME|ID\n"
     "  setups export NAME|ID FILE [--force]   write a setup as `read --json` does\n"
     "  setups import FILE [--name NAME]       save a `read --json` file as a setup\n"
+    "  setups sheet NAME|ID FILE       a setup's sheet to print, one page: PDF or PNG by\n"
+    "                   FILE's extension (.pdf, .png); the items that differ from the\n"
+    "                   ESC's factory defaults are marked\n"
     "  team list [--json]              the stored team settings\n"
     "  team show CODE [--json]         one team setting's values\n"
     "  team apply CODE                 connect, read, take its items 1-10, send\n"
@@ -148,6 +152,7 @@ const LibraryAction kLibraryActions[] = {
     {"setups", "delete", 1, 1, " NAME|ID"},
     {"setups", "export", 2, 2, " NAME|ID FILE"},
     {"setups", "import", 1, 1, " FILE"},
+    {"setups", "sheet", 2, 2, " NAME|ID FILE"},
     {"team", "list", 0, 0, ""},
     {"team", "show", 1, 1, " CODE"},
     {"team", "apply", 1, 1, " CODE"},
@@ -190,6 +195,11 @@ bool CheckLibraryCommand(const CliOptions& o, std::string& error) {
         }
     }
     const bool setups = o.command == "setups";
+    if (setups && o.action == "sheet" && !SheetFormatOfFile(o.operands[1])) {
+        error = "setups sheet writes PDF or PNG: FILE must end in .pdf or .png, got '" +
+                o.operands[1] + "'";
+        return false;
+    }
     if (!o.note.empty() && !(setups && o.action == "save")) {
         error = "--note belongs to setups save";
         return false;

@@ -22,10 +22,14 @@
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
 #include "setups/RestoreAfterFlash.h"
+#include "setups/SetupSheet.h"
 #include "setups/TeamSetups.h"
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingList.h"
 #include "teamsettings/TeamSettingStore.h"
+#ifdef KOMBA_SHEET
+#include "sheet/SheetRenderer.h"
+#endif
 
 namespace komba {
 
@@ -290,6 +294,42 @@ std::string TextMember(const JsonValue& o, const char* key) {
     return v != nullptr && v->IsString() ? v->string() : std::string();
 }
 
+// The factory defaults a `read --json` file (or an export) carries: each
+// parameter's "default", "customDefault" and "rotationDefault". They only tell
+// what the ESC's defaults were, so a file without them, or with one outside what
+// the ESC offers, is still imported; its setup then does not know its defaults
+// rather than knowing wrong ones.
+FactoryDefaults FactoryDefaultsFromJson(const JsonValue& j, const ParamArray& counts) {
+    FactoryDefaults d;
+    const JsonValue* params = j.Find("parameters");
+    for (const JsonValue& p : params->items()) {
+        int number = 0, option = 0;
+        IntMember(p, "number", 1, kParameterCount, number);
+        if (!IntMember(p, "default", 0, 255, option)) return {};
+        const int count = counts[number];
+        if (count > 0 && (option < 1 || option > count)) return {};
+        d.options[number] = option;
+    }
+    const JsonValue* custom = j.Find("customDefault");
+    if (custom == nullptr || !custom->IsArray() || custom->items().size() != d.custom.size()) {
+        return {};
+    }
+    for (size_t i = 0; i < d.custom.size(); ++i) {
+        const JsonValue& b = custom->items()[i];
+        if (!b.IsNumber() || !(b.number() >= 0 && b.number() <= 255) ||
+            b.number() != std::floor(b.number())) {
+            return {};
+        }
+        d.custom[i] = static_cast<uint8_t>(b.number());
+    }
+    if (!IntMember(j, "rotationDefault", 0, 1, d.rotation)) return {};
+    // An export of a setup that did not know its defaults writes 0 for each.
+    for (int n = 1; n <= kParameterCount; ++n) {
+        if (d.options[n] != 0) d.known = true;
+    }
+    return d;
+}
+
 // A `read --json` file (or an export) as a setup. Everything the setup holds is
 // checked: a file with a value out of range is refused as a whole.
 bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
@@ -356,6 +396,7 @@ bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
     if (IntMember(j, "lotId1", 0, 255, id)) s.lotId1 = static_cast<uint8_t>(id);
     if (IntMember(j, "lotId2", 0, 255, id)) s.lotId2 = static_cast<uint8_t>(id);
     setup = SetupFromSettings(s, SetupValues::Held);
+    setup.defaults = FactoryDefaultsFromJson(j, s.optionCount);
     setup.note = TextMember(j, "note");
     return true;
 }
@@ -448,6 +489,58 @@ int ExportSetup(const Setup& s, const std::string& file, bool force, const std::
     }
     std::fprintf(err, "Wrote '%s' to %s.\n", Printable(s.name).c_str(), file.c_str());
     return kExitOk;
+}
+
+// ---- sheet ----
+
+int WriteSheet(const Setup& s, const std::string& file, const std::string& storePath,
+               std::FILE* err) {
+#ifndef KOMBA_SHEET
+    (void)s;
+    (void)storePath;
+    std::fprintf(err,
+                 "This build of komba cannot write setup sheets: it was built without a PDF "
+                 "writer. Nothing was written to %s.\n",
+                 file.c_str());
+    return kExitFailed;
+#else
+    if (SameFile(file, storePath)) {
+        std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
+        return kExitFailed;
+    }
+    // The sheet takes the file's name by a rename, which would put a file in
+    // place of a link, a FIFO or a device: only a regular file is replaced.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    const bool exists = !error && std::filesystem::exists(status);
+    if (exists && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(err,
+                     "%s is not a regular file; a sheet replaces only a regular file. Nothing "
+                     "was written.\n",
+                     file.c_str());
+        return kExitFailed;
+    }
+    const SheetFormat format = *SheetFormatOfFile(file);
+    const SheetContent sheet = SheetOfSetup(s);
+    std::string bytes, why;
+    if (!RenderSheet(sheet, format, bytes, why)) {
+        std::fprintf(err, "The sheet could not be drawn: %s. Nothing was written.\n", why.c_str());
+        return kExitFailed;
+    }
+    if (!WriteFileWhole(file, bytes, true, why)) {
+        std::fprintf(err, "Cannot write %s: %s.\n", file.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(err, "%s the sheet of '%s' (%s) %s %s.\n", exists ? "Replaced" : "Wrote",
+                 Printable(s.name).c_str(), format == SheetFormat::Pdf ? "PDF" : "PNG",
+                 exists ? "in" : "to", file.c_str());
+    if (!s.defaults.known) {
+        std::fprintf(err,
+                     "The ESC's factory defaults are not known for this setup, so no item is "
+                     "marked as differing from them.\n");
+    }
+    return kExitOk;
+#endif
 }
 
 // ---- team ----
@@ -702,6 +795,7 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
     if (!first) return trouble;
     if (o.action == "show") return ShowSetup(*first, o.json, out);
     if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), err);
+    if (o.action == "sheet") return WriteSheet(*first, o.operands[1], store.Path(), err);
     if (o.action == "diff") {
         std::optional<Setup> second = FindSetup(store, o.operands[1], err);
         if (!second) return trouble;
