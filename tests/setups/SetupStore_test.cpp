@@ -32,6 +32,10 @@ void ExpectSameValues(const komba::Setup& want, const komba::Setup& got) {
     EXPECT_EQ(want.custom, got.custom);
     EXPECT_EQ(want.rotation, got.rotation);
     EXPECT_EQ(want.rotationOptionCount, got.rotationOptionCount);
+    EXPECT_EQ(want.defaults.known, got.defaults.known);
+    EXPECT_EQ(want.defaults.options, got.defaults.options);
+    EXPECT_EQ(want.defaults.custom, got.defaults.custom);
+    EXPECT_EQ(want.defaults.rotation, got.defaults.rotation);
 }
 
 bool IsLocalTime(const std::string& when) {
@@ -69,7 +73,7 @@ TEST(SetupStore, KeepsEveryFieldOfASavedSetup) {
     std::vector<komba::Setup> all = again.List();
     ASSERT_EQ(1u, all.size());
     ExpectSameValues(saved, all[0]);
-    EXPECT_EQ(std::vector<std::string>{"1"},
+    EXPECT_EQ(std::vector<std::string>{"2"},
               Sql(again.Path(), "PRAGMA user_version"));
 }
 
@@ -215,10 +219,63 @@ TEST(SetupStore, MigratesAnEmptyVersionZeroDatabase) {
     ASSERT_EQ(std::vector<std::string>{"0"}, Sql(path, "PRAGMA user_version"));
     SetupStore store(folder.path());
     ASSERT_TRUE(store.Open()) << store.ProblemText();
-    EXPECT_EQ(std::vector<std::string>{"1"}, Sql(path, "PRAGMA user_version"));
+    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
     komba::Setup s = SampleSetup("after migration");
     EXPECT_EQ(SaveOutcome::Saved, store.Save(s, false));
     EXPECT_TRUE(store.Find("after migration").has_value());
+}
+
+// A store of the first layout, as komba 1.2.0 wrote it, with one setup in it.
+// Its setups keep every value and do not know the ESC's factory defaults,
+// which that layout did not keep; new setups keep them.
+TEST(SetupStore, MigratesAFirstLayoutStoreKeepingItsSetups) {
+    StoreFolder folder;
+    const std::string path = folder.File(kSetupStoreName);
+    std::string table =
+        "CREATE TABLE setups (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, note "
+        "TEXT NOT NULL DEFAULT '', kind TEXT NOT NULL, created TEXT NOT NULL, esc_model TEXT NOT "
+        "NULL DEFAULT '', firmware TEXT NOT NULL DEFAULT '', product_id INTEGER NOT NULL DEFAULT "
+        "0, lot_id1 INTEGER NOT NULL DEFAULT 0, lot_id2 INTEGER NOT NULL DEFAULT 0, rotation "
+        "INTEGER NOT NULL DEFAULT 0, rotation_count INTEGER NOT NULL DEFAULT 0, custom TEXT NOT "
+        "NULL DEFAULT ''";
+    std::string columns, values;
+    for (int n = 1; n <= kParameterCount; ++n) {
+        table += ", option" + std::to_string(n) + " INTEGER NOT NULL DEFAULT 0";
+        columns += ", option" + std::to_string(n);
+        values += ", " + std::to_string(n % 3 + 1);
+    }
+    for (int n = 1; n <= kParameterCount; ++n) {
+        table += ", count" + std::to_string(n) + " INTEGER NOT NULL DEFAULT 0";
+        columns += ", count" + std::to_string(n);
+        values += ", 4";
+    }
+    ASSERT_TRUE(Sql(path, table + "); PRAGMA user_version = 1;"
+                                  "INSERT INTO setups (name, note, kind, created, esc_model, "
+                                  "firmware, rotation, rotation_count, custom" + columns +
+                                  ") VALUES ('old one', 'from before', 'saved', "
+                                  "'2026-01-02 03:04:05', 'RS-X', 'MOD1', 1, 2, "
+                                  "'000102030405060708090a0b0c0d'" + values + ")")
+                    .empty());
+
+    SetupStore store(folder.path());
+    std::optional<komba::Setup> old = store.Find("old one");
+    ASSERT_TRUE(old.has_value()) << store.ProblemText();
+    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
+    EXPECT_EQ("from before", old->note);
+    EXPECT_EQ("2026-01-02 03:04:05", old->when);
+    EXPECT_EQ(1, old->rotation);
+    EXPECT_EQ(13, old->custom[13]);
+    for (int n = 1; n <= kParameterCount; ++n) {
+        EXPECT_EQ(n % 3 + 1, old->options[n]) << n;
+        EXPECT_EQ(4, old->optionCount[n]) << n;
+    }
+    EXPECT_FALSE(old->defaults.known);
+
+    komba::Setup fresh = SampleSetup("new one");
+    ASSERT_EQ(SaveOutcome::Saved, store.Save(fresh, false));
+    std::optional<komba::Setup> back = store.Find("new one");
+    ASSERT_TRUE(back.has_value());
+    ExpectSameValues(fresh, *back);
 }
 
 TEST(SetupStore, AZeroLengthFileIsANewStore) {
