@@ -493,17 +493,9 @@ int ExportSetup(const Setup& s, const std::string& file, bool force, const std::
 
 // ---- sheet ----
 
+#ifdef KOMBA_SHEET
 int WriteSheet(const Setup& s, const std::string& file, const std::string& storePath,
                std::FILE* err) {
-#ifndef KOMBA_SHEET
-    (void)s;
-    (void)storePath;
-    std::fprintf(err,
-                 "This build of komba cannot write setup sheets: it was built without a PDF "
-                 "writer. Nothing was written to %s.\n",
-                 file.c_str());
-    return kExitFailed;
-#else
     if (SameFile(file, storePath)) {
         std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
         return kExitFailed;
@@ -540,8 +532,8 @@ int WriteSheet(const Setup& s, const std::string& file, const std::string& store
                      "marked as differing from them.\n");
     }
     return kExitOk;
-#endif
 }
+#endif
 
 // ---- team ----
 
@@ -785,6 +777,16 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
         std::optional<TeamSetup> team = FindTeam(assetFolder, o.operands[0], err);
         return team ? ShowTeam(*team, o.json, out) : kExitFailed;
     }
+#ifndef KOMBA_SHEET
+    // Said before the store is looked at: no setup could change the answer.
+    if (o.action == "sheet") {
+        std::fprintf(err,
+                     "This build of komba cannot write setup sheets: it was built without a PDF "
+                     "writer. Nothing was written to %s.\n",
+                     o.operands[1].c_str());
+        return kExitFailed;
+    }
+#endif
     SetupStore store(UserDataFolder(o.dataFolder));
     // diff keeps exit status 1 for "different"; its trouble is 2.
     const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
@@ -795,7 +797,9 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
     if (!first) return trouble;
     if (o.action == "show") return ShowSetup(*first, o.json, out);
     if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), err);
+#ifdef KOMBA_SHEET
     if (o.action == "sheet") return WriteSheet(*first, o.operands[1], store.Path(), err);
+#endif
     if (o.action == "diff") {
         std::optional<Setup> second = FindSetup(store, o.operands[1], err);
         if (!second) return trouble;
