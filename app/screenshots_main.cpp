@@ -15,6 +15,7 @@
 #include "app/controller/WindowControls.h"
 #include "app/dialogs/esctypedlg.h"
 #include "app/dialogs/firmwarelistdlg.h"
+#include "app/panel/Dlgscrollable.h"
 #include "app/skin/GdipButton.h"
 #include "app/zt_komba.h"
 #include "app/zt_kombadlg.h"
@@ -44,6 +45,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cerrno>
@@ -179,6 +181,18 @@ void PressKey(QWidget& to, Qt::Key key) {
 void TurnDial(CZT_KombaDlg& window) {
     const Point centre = PressCentre(window.Controller().width(), window.Controller().height());
     ClickAt(window, QPoint(centre.x + 60, centre.y - 80));
+}
+
+// The wheel over the settings panel, one way (down: -1) as far as it goes.
+void ScrollPanel(CZT_KombaDlg& window, int direction) {
+    QWidget& panel = *window.Panel();
+    const QPointF over(panel.width() / 2, panel.height() / 2);
+    for (int i = 0; i < 60; ++i) {
+        QWheelEvent wheel(over, panel.mapToGlobal(over), QPoint(), QPoint(0, 120 * direction),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&panel, &wheel);
+    }
+    Settle(100);
 }
 
 // The button a box is answered with: `wanted` where the box has it, else its default.
@@ -408,8 +422,21 @@ void ShootFlash(CZT_KombaDlg& window, Answerer& answerer, Shooter& shooter, cons
     };
     // Half way through, once the status strip has a time left to give (or well past
     // half way without one, which the picture then shows).
+    // After the transfer, a flash's strip names its check and then the ESC's set-up.
+    bool checkingTaken = false;
+    bool settingUpTaken = false;
     answerer.onTick = [&] {
-        if (halfTaken || !window.Busy()->isVisible()) return;
+        if (!window.Busy()->isVisible()) return;
+        const QString strip = window.Busy()->Text();
+        if (!checkingTaken && strip.contains(QLatin1String("checking the new firmware"))) {
+            checkingTaken = true;
+            shooter.Save(window, prefix + "checking", false);
+        }
+        if (!settingUpTaken && strip.contains(QLatin1String("setting up the ESC"))) {
+            settingUpTaken = true;
+            shooter.Save(window, prefix + "setting-up", false);
+        }
+        if (halfTaken) return;
         const int percent = window.LastPaint().progressPercent;
         // A card's counter runs past 100 (the strip then gives no number): the
         // picture is taken while it still shows one.
@@ -426,6 +453,9 @@ void ShootFlash(CZT_KombaDlg& window, Answerer& answerer, Shooter& shooter, cons
     if (!chooserSeen) shooter.Fail(prefix + "chooser: no chooser came up");
     if (!confirmSeen) shooter.Fail(prefix + "confirm-update: no confirmation was asked");
     if (!halfTaken) shooter.Fail(prefix + "progress: the transfer did not reach half way");
+    if (std::string(what) == "flash" && (!checkingTaken || !settingUpTaken)) {
+        shooter.Fail(prefix + "checking, setting-up: the strip did not name both phases");
+    }
     Settle(1500);  // the monitor finds the ESC (or the card) again
     shooter.Save(window, prefix + "done");
 }
@@ -601,10 +631,28 @@ void RunLayout(const Layout& layout, const std::string& port, const std::string&
         ClickButton(w, kDefaultButton, shooter);  // DEFAULT SETTING marks every value changed
         ClickButton(w, kSetupButton, shooter);
         shooter.Save(w, "changed-panel");
+        // The panel's last rows and its legend, by the wheel over it; then back up.
+        ScrollPanel(w, -1);
+        shooter.Save(w, "panel-end");
+        ScrollPanel(w, 1);
         ShootTeamPage(w, answerer, shooter);
         ShootOnlineUpdate(w, answerer, shooter);
         ClickButton(w, kSetupButton, shooter);
         ShootFlash(w, answerer, shooter, "flash");
+        // The flash gave the ESC a new identity: a second one finds no file for it,
+        // and the box says where it looked and for which model.
+        bool toldWhere = false;
+        answerer.onBox = [&](QWidget& box, const QString& text) {
+            if (text.startsWith(QLatin1String("No Related File\nLooked in "))) {
+                toldWhere = true;
+                shooter.SaveWith(w, box, "flash-again-no-file");
+            }
+            return qobject_cast<CFirmwareListDlg*>(&box) != nullptr ? QDialogButtonBox::Cancel
+                                                                    : QDialogButtonBox::Ok;
+        };
+        ClickButton(w, kFirmwareButton, shooter);
+        answerer.onBox = nullptr;
+        if (!toldWhere) shooter.Fail("flash-again-no-file: no box said where it looked");
     }
     if (!cardPort.empty()) {
         auto window = OpenOn(layout, cardPort, assets);

@@ -86,16 +86,7 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     message_ = [this](const QString& text, const QString& caption) {
         QMessageBox::information(this, caption, text);
     };
-    ask_ = [this](const QString& text, const QString& caption) {
-        return QMessageBox::question(this, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
-    };
-    askAbout_ = [this](const QString& text, const QString& detail, const QString& caption) {
-        QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
-                        this);
-        box.setInformativeText(detail);
-        return box.exec() == QMessageBox::Yes;
-    };
+    UseOwnQuestionBoxes();
 
     askText_ = [this](const QString& prompt, const QString& caption, QString& text) {
         bool ok = false;
@@ -121,8 +112,10 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     // be, the user decides.
     keeper_ = std::make_unique<StoreSnapshotKeeper>(
         UserDataFolder(""), [this](const std::string& problem) {
-            return AskYesNo(
-                "The settings on the ESC could not be kept (" + problem + "). Write anyway?", "");
+            // Writing anyway leaves nothing to go back to: Enter must not say so.
+            return AskBeforeLoss(
+                "The settings on the ESC could not be kept (" + problem + "). Write anyway?", "",
+                "");
         });
     link_->keeper = keeper_.get();
 
@@ -162,7 +155,13 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     CreateTeamPanel();
     const int height = options.screenHeight >= 0 ? options.screenHeight : AvailableScreenHeight();
     const bool large = height >= kLargeLayoutMinHeight;
+    screenWidth_ = options.screenWidth;
+    screenHeight_ = options.screenHeight;
+    systemMove_ = options.systemMove;
+    if (!systemMove_) systemMove_ = [](QWindow& window) { return window.startSystemMove(); };
     controller_->Initialise(large);
+    const QRect room = ScreenRoom();
+    controller_->SetScreenRoom(room.width(), room.height());
     SetWindowLayout(large, controller_->width(), controller_->height(),
                     controller_->backgroundBitmap(), false);
     // Buttons above the item view and its overlay, so presses reach them.
@@ -176,6 +175,20 @@ CZT_KombaDlg::CZT_KombaDlg(const WindowOptions& options, QWidget* parent)
     }
     qApp->installEventFilter(this);
     link_->StartMonitor();
+}
+
+void CZT_KombaDlg::UseOwnQuestionBoxes() {
+    const auto box = [this](const QString& text, const QString& detail, const QString& caption) {
+        QMessageBox question(QMessageBox::Question, caption, text,
+                             QMessageBox::Yes | QMessageBox::No, this);
+        if (!detail.isEmpty()) question.setInformativeText(detail);
+        // Enter presses the default button: where a Yes loses something, Enter
+        // must not say it.
+        question.setDefaultButton(noByDefault_ ? QMessageBox::No : QMessageBox::Yes);
+        return question.exec() == QMessageBox::Yes;
+    };
+    askAbout_ = box;
+    ask_ = [box](const QString& text, const QString& caption) { return box(text, QString(), caption); };
 }
 
 CZT_KombaDlg::~CZT_KombaDlg() {
@@ -409,7 +422,7 @@ QRect CZT_KombaDlg::SplashNoticeRect() const {
     const int w = width();
     const int h = height();
     const double k = w / 1024.0;  // the splash picture's scale
-    if (notice.reason == SplashReason::ConnectEsc) {
+    if (notice.reason == SplashReason::ConnectEsc || notice.reason == SplashReason::CardAttached) {
         // The line under the splash's ring, over the picture's fading rule.
         return QRectF(0, h - 120 * k, w, 40 * k).toRect();
     }
@@ -436,7 +449,7 @@ void CZT_KombaDlg::PaintSplashNotice(QPainter& painter) {
     const QRect box = SplashNoticeRect();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (notice.reason == SplashReason::ConnectEsc) {
+    if (notice.reason == SplashReason::ConnectEsc || notice.reason == SplashReason::CardAttached) {
         // Nothing is wrong as far as the window knows: the quiet line of the splash.
         QFont line(QStringLiteral("DejaVu Sans"));
         line.setPixelSize(std::max(1, width() * 18 / 1024));
@@ -564,28 +577,83 @@ bool CZT_KombaDlg::eventFilter(QObject* watched, QEvent* event) {
 void CZT_KombaDlg::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const QPoint at = event->position().toPoint();
+    followingPointer_ = false;
+    pressGlobal_ = event->globalPosition().toPoint();
+    lastGlobal_ = pressGlobal_;
+    pressWindowPos_ = pos();
     controller_->OnPress(at.x(), at.y());
 }
 
 void CZT_KombaDlg::mouseMoveEvent(QMouseEvent* event) {
-    if (!controller_->dragging()) return QWidget::mouseMoveEvent(event);
+    const bool held = (event->buttons() & Qt::LeftButton) != 0;
+    lastGlobal_ = event->globalPosition().toPoint();
+    if (followingPointer_) {
+        // A move that finds the button up had its release go elsewhere: the window
+        // stays where it is rather than cling to the pointer.
+        if (held) {
+            move(pressWindowPos_ + lastGlobal_ - pressGlobal_);
+        } else {
+            followingPointer_ = false;
+        }
+        return;
+    }
+    if (controller_->windowMovePending() && !held) {
+        controller_->OnRelease();
+        return;
+    }
+    if (!controller_->dragging() && !controller_->windowMovePending()) {
+        return QWidget::mouseMoveEvent(event);
+    }
     const QPoint at = event->position().toPoint();
     controller_->OnDrag(at.x(), at.y(), width(), height());
 }
 
 void CZT_KombaDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+    followingPointer_ = false;
     controller_->OnRelease();
 }
 
 // ---- WindowSurface: dialogues and what the flows' intents turn into -----------
 
+class CZT_KombaDlg::UserTurn {
+public:
+    explicit UserTurn(CZT_KombaDlg& w) : w_(w), stripShown_(!w.busyView_->isHidden()) {
+        if (stripShown_) w_.busyView_->hide();
+    }
+    ~UserTurn() {
+        // Back for the rest of the operation, if it goes on.
+        if (!stripShown_ || !w_.controller_->busy()) return;
+        w_.UpdateBusyText();
+        w_.busyView_->show();
+        w_.busyView_->raise();
+    }
+    UserTurn(const UserTurn&) = delete;
+    UserTurn& operator=(const UserTurn&) = delete;
+
+private:
+    CZT_KombaDlg& w_;
+    bool stripShown_;
+};
+
 void CZT_KombaDlg::Message(const std::string& text, const std::string& caption) {
+    UserTurn turn(*this);
     message_(Text(text), Text(caption));
 }
 
 bool CZT_KombaDlg::AskYesNo(const std::string& text, const std::string& caption) {
+    UserTurn turn(*this);
     return ask_(Text(text), Text(caption));
+}
+
+bool CZT_KombaDlg::AskBeforeLoss(const std::string& text, const std::string& detail,
+                                 const std::string& caption) {
+    UserTurn turn(*this);
+    noByDefault_ = true;
+    const bool yes = detail.empty() ? ask_(Text(text), Text(caption))
+                                    : askAbout_(Text(text), Text(detail), Text(caption));
+    noByDefault_ = false;
+    return yes;
 }
 
 void CZT_KombaDlg::SetQuestionBox(AskFn ask) {
@@ -598,6 +666,7 @@ void CZT_KombaDlg::SetQuestionBox(AskFn ask) {
 
 bool CZT_KombaDlg::AskYesNoAbout(const std::string& text, const std::string& detail,
                                  const std::string& caption) {
+    UserTurn turn(*this);
     return askAbout_(Text(text), Text(detail), Text(caption));
 }
 
@@ -615,9 +684,11 @@ void CZT_KombaDlg::ShowControl(int id, bool show) {
         if (!show) controller_->SetProgress(ProgressMode::Hidden, 0);
         // The transfer is over: the strip no longer counts down what is written,
         // while the operation may go on (a question, the restore after an update).
-        if (!show && controller_->busy() && transferPercent_ >= 0) {
+        if (!show && controller_->busy() &&
+            (transferPercent_ >= 0 || transferPhase_ != TransferPhase::Sending)) {
             transferFirstPercent_ = -1;
             transferPercent_ = -1;
+            transferPhase_ = TransferPhase::Sending;
             UpdateBusyText();
         }
         Redraw();
@@ -685,6 +756,7 @@ void CZT_KombaDlg::Trace(const std::string& line) {
 }
 
 void CZT_KombaDlg::RunFirmwareChooser(FirmwareChooser& chooser) {
+    UserTurn turn(*this);
     CFirmwareListDlg dialog(this);
     dialog.SetMessageBox(message_);
     dialog.SetChooser(&chooser);
@@ -692,6 +764,7 @@ void CZT_KombaDlg::RunFirmwareChooser(FirmwareChooser& chooser) {
 }
 
 void CZT_KombaDlg::RunEscTypeChooser(EscTypeChooser& chooser) {
+    UserTurn turn(*this);
     CEscType dialog(this);
     dialog.SetChooser(&chooser);
     dialog.Run();
@@ -712,7 +785,14 @@ void CZT_KombaDlg::PlaceControl(int id, const Rect& r) {
         customList_->setMaxVisibleItems(std::max(1, r.height / kCustomListLineHeight));
         return;
     }
-    if (QWidget* control = Control(id)) control->setGeometry(r.x, r.y, r.width, r.height);
+    QWidget* control = Control(id);
+    const QRect to(r.x, r.y, r.width, r.height);
+    if (control != nullptr && control->geometry() != to) {
+        control->setGeometry(to);
+        // A button draws the window's background under its own shape: moved, it
+        // takes the piece of background of its new place.
+        if (CGdipButton* button = Button(id)) button->SetBackground(background_);
+    }
     if (id == kUpdateHostField) hostCaption_->setGeometry(r.x + 2, r.y - 20, r.width, 18);
 }
 
@@ -762,9 +842,11 @@ void CZT_KombaDlg::SetWindowLayout(bool large, int width, int height, int backgr
     LoadBackground(backgroundBitmap);
     setFixedSize(width, height);
     if (centre) {
-        if (const QScreen* screen = this->screen()) {
-            const QRect all = screen->geometry();
-            move(all.x() + (all.width() - width) / 2, all.y() + (all.height() - height) / 2);
+        const QRect room = ScreenRoom();
+        if (!room.isEmpty()) {
+            const Rect at =
+                PlaceWindow(Rect{room.x(), room.y(), room.width(), room.height()}, width, height);
+            move(at.x, at.y);
         }
     }
     panel_->SetLayout(large ? 1 : 0);
@@ -786,9 +868,22 @@ void CZT_KombaDlg::CapturePointer() { grabMouse(); }
 
 void CZT_KombaDlg::ReleasePointer() { releaseMouse(); }
 
+QRect CZT_KombaDlg::ScreenRoom() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    if (screenWidth_ >= 0) room.setWidth(screenWidth_);
+    if (screenHeight_ >= 0) room.setHeight(screenHeight_);
+    return room;
+}
+
 void CZT_KombaDlg::StartWindowMove() {
-    // Only a real display server can move the window; elsewhere the press just ends.
-    if (QWindow* window = windowHandle()) window->startSystemMove();
+    // Asked for by the first move with the button held, so the display server's
+    // move has a release to end it.
+    QWindow* window = windowHandle();
+    if (window != nullptr && systemMove_(*window)) return;
+    followingPointer_ = true;
+    move(pressWindowPos_ + lastGlobal_ - pressGlobal_);
 }
 
 void CZT_KombaDlg::ShowCustomEditor(const std::vector<std::string>& entries, int selected) {
@@ -818,6 +913,7 @@ void CZT_KombaDlg::BusyChanged(bool busy) {
     if (busy) {
         transferFirstPercent_ = -1;
         transferPercent_ = -1;
+        transferPhase_ = TransferPhase::Sending;
         // Right of the connection status picture, so it never covers it.
         const int left =
             ConnectionStatusRect(controller_->large(), width(), height()).width + 8;
@@ -850,13 +946,29 @@ void CZT_KombaDlg::ShowCancel(bool shown) {
     UpdateBusyText();
 }
 
+void CZT_KombaDlg::TransferPhaseChanged(TransferPhase phase) {
+    transferPhase_ = phase;
+    // Every record is in: the bar says so, whatever step the counter had reached
+    // (it counts one per block of a short image).
+    const bool barShown = controller_->progressMode() == ProgressMode::Transfer;
+    if (phase == TransferPhase::Checking && barShown) {
+        controller_->SetProgress(ProgressMode::Transfer, 100);
+        Redraw();
+    }
+    if (controller_->busy()) UpdateBusyText();
+}
+
 void CZT_KombaDlg::UpdateBusyText() {
-    const int left =
+    OperationStatus status;
+    status.percent = transferPercent_;
+    status.secondsLeft =
         transferFirstPercent_ < 0
             ? -1
             : TransferSecondsLeft(transferFirstPercent_, transferPercent_, transferClock_.elapsed());
-    busyView_->SetText(
-        Text(OperationStatusText(transferPercent_, left, host_.cancelOffered())));
+    status.cancelOffered = host_.cancelOffered();
+    status.phase = transferPhase_;
+    status.card = link_->monitor().attached == Attached::Card;
+    busyView_->SetText(Text(OperationStatusText(status)));
 }
 
 void CZT_KombaDlg::closeEvent(QCloseEvent* event) {
@@ -959,6 +1071,7 @@ void CZT_KombaDlg::ShowTeamValues(const std::string& title,
 bool CZT_KombaDlg::AskText(const std::string& prompt, const std::string& caption,
                            std::string& text) {
     QString given = Text(text);
+    UserTurn turn(*this);
     if (!askText_(Text(prompt), Text(caption), given)) return false;
     text = given.toStdString();
     return true;

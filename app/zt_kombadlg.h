@@ -27,6 +27,7 @@ class QLineEdit;
 class QPainter;
 class QPushButton;
 class QTreeWidget;
+class QWindow;
 
 namespace komba {
 
@@ -49,6 +50,7 @@ struct WindowOptions {
     QString shippedFolder;    // installed: the read-only shipped asset folder; empty: none
     std::string portPath;     // the user's port; empty: discovery finds it
     int screenHeight = -1;    // available height; negative: ask the primary screen
+    int screenWidth = -1;     // available width; negative: ask the primary screen
     QString panelFolder;      // the panel's "res/" pictures; empty: current directory
     std::string soundFolder;  // the click and tick "wav/" files; empty: current directory
     std::string driftSoundPath;  // the drift profile's MP3
@@ -59,6 +61,9 @@ struct WindowOptions {
     std::string sysfsRoot = "/sys";
     std::string devRoot = "/dev";
     std::shared_ptr<PortSystem> portSystem;
+    // Hands a window move to the display server; false where it has none. Empty:
+    // the platform's own (tests record it instead).
+    std::function<bool(QWindow&)> systemMove;
 
     // Tools for the screenshot script and the bench: print "painted" at the first
     // paint and "connected" when an ESC is shown; save the window's picture into
@@ -173,6 +178,9 @@ public:
     void FirmwareUpdated() override;
     bool AskYesNoAbout(const std::string& text, const std::string& detail,
                        const std::string& caption) override;
+    bool AskBeforeLoss(const std::string& text, const std::string& detail,
+                       const std::string& caption) override;
+    void TransferPhaseChanged(TransferPhase phase) override;
     void BusyChanged(bool busy) override;
     void ShowCancel(bool shown) override;
     void ShowTeamEntries(const std::vector<std::string>& columns,
@@ -194,6 +202,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The window's own question boxes: a box whose Yes loses something has No as
+    // its default button.
+    void UseOwnQuestionBoxes();
     void CreateControls();
     void CreateTeamPanel();
     // The buttons the controller leaves to the window: the two update checks.
@@ -205,6 +216,8 @@ private:
     void Milestone(const char* what);
     void ReportMissingPicture(int png);
     void PaintSplashNotice(QPainter& painter);
+    // The screen's free area, as the options may narrow it.
+    QRect ScreenRoom() const;
     // A picture the window paints itself, decoded once.
     const QImage& Resource(int png);
 
@@ -218,6 +231,15 @@ private:
     bool progressShown_ = false;
     bool planned_ = false;
     bool forwardingKey_ = false;  // a key the firmware commands left, on its way to a control
+    int screenWidth_ = -1;
+    int screenHeight_ = -1;
+    std::function<bool(QWindow&)> systemMove_;
+    // Without the display server's move the window follows the pointer itself from
+    // the press that asked for it until the release.
+    bool followingPointer_ = false;
+    QPoint pressGlobal_;
+    QPoint pressWindowPos_;
+    QPoint lastGlobal_;
 
     CEscPort port_;
     WindowHost host_{*this};
@@ -256,8 +278,14 @@ private:
     QElapsedTimer transferClock_;
     int transferFirstPercent_ = -1;
     int transferPercent_ = -1;
+    TransferPhase transferPhase_ = TransferPhase::Sending;
     bool closeWhenIdle_ = false;
     void UpdateBusyText();
+    // While a box or a chooser waits for the user, the busy strip steps aside:
+    // the port is not in use then, and unplugging is no harm.
+    class UserTurn;
+    // The next question's box defaults to No.
+    bool noByDefault_ = false;
 
     std::unique_ptr<SoundPlayers> sounds_;
     std::unique_ptr<DriftSound> drift_;

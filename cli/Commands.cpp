@@ -14,7 +14,6 @@
 
 #include "cli/CliHost.h"
 #include "cli/FirmwareCommands.h"
-#include "cli/Json.h"
 #include "cli/SettingsReport.h"
 #include "cli/SetupCommands.h"
 #include "cli/UpdateCommand.h"
@@ -23,6 +22,7 @@
 #include "link/StopRequest.h"
 #include "link/discovery/PortDiscovery.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/Json.h"
 #include "setups/ProgramFolders.h"
 #include "setups/SetupStore.h"
 

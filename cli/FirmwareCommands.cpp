@@ -13,6 +13,7 @@
 #include "firmware/flows/CardUpdate.h"
 #include "firmware/flows/FirmwareContext.h"
 #include "firmware/flows/FirmwareUpdate.h"
+#include "firmware/flows/WhereLooked.h"
 
 namespace komba {
 
@@ -30,32 +31,6 @@ void PrintListing(const CliHost& host, int initial, std::FILE* out) {
         std::fprintf(out, "%c %2zu  %-40s %s\n", static_cast<int>(i) == initial ? '*' : ' ',
                      i + 1, host.listing[i].first.c_str(), host.listing[i].second.c_str());
     }
-}
-
-// "No File Read" and "No Related File" name no folder and no model; the line
-// after them does, so that the racer knows where to put which file.
-void SayWhereLooked(const FirmwareChooser& chooser, const EscLink& link, bool card,
-                    const std::string& message, std::FILE* err) {
-    if (message != "No File Read" && message != "No Related File") return;
-    std::string what;
-    if (card) {
-        what = "program card files (*.pgd) for the " +
-               (link.monitor().cardText.empty() ? std::string("attached")
-                                                : link.monitor().cardText) +
-               " card";
-    } else {
-        // A blank ESC's model is the one the user chose, kept as the second.
-        std::string model = chooser.Model();
-        if (model.empty()) model = chooser.SecondModel();
-        if (model.empty()) model = link.settings.versionText;
-        what = "firmware files (*.spg) for the ESC model " +
-               (model.empty() ? std::string("(unknown)") : "\"" + model + "\"");
-    }
-    std::string where = chooser.Folder();
-    if (!chooser.ShippedFolder().empty()) where += " and " + chooser.ShippedFolder();
-    std::fprintf(err, "Looked in %s for %s: %s.\n", where.c_str(), what.c_str(),
-                 message == "No File Read" ? "there are none"
-                                           : "none of the files there is for it");
 }
 
 // What a racer needs to know after Ctrl-C (or a terminate signal) ended an
@@ -178,8 +153,8 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
         }
         std::string message;
         if (!chooser.Open(message)) {
-            std::fprintf(err, "%s\n", message.c_str());
-            SayWhereLooked(chooser, link, cardAttached, message, err);
+            std::fprintf(err, "%s\n",
+                         ChooserClosedText(chooser, link, cardAttached, message).c_str());
             return kExitFailed;
         }
         host.firmwareChoice.clear();
@@ -209,9 +184,6 @@ int RunFirmwareCommand(const CliOptions& o, EscLink& link, CliHost& host,
         std::fprintf(err, "'%s' is not offered for this %s: `komba firmware --list` shows what "
                           "is.\n", o.target.c_str(), cardAttached ? "card" : "ESC");
         return kExitFailed;
-    }
-    for (const char* closed : {"No File Read", "No Related File"}) {
-        if (Shown(host, closed)) SayWhereLooked(chooser, link, cardAttached, closed, err);
     }
     const char* success = cardAttached ? "Download success" : "Download Success";
     if (Shown(host, success)) return kExitOk;

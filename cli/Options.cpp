@@ -52,6 +52,15 @@ const char* const kUsage =
     "  setups sheet NAME|ID FILE       a setup's sheet to print, one page: PDF or PNG by\n"
     "                   FILE's extension (.pdf, .png); the items that differ from the\n"
     "                   ESC's factory defaults are marked\n"
+    "  setups publish DIR NAME|ID... [--title TEXT]\n"
+    "                   write the setups as a feed into DIR (its index komba-feed.json), for\n"
+    "                   any static web host; publishing again replaces the feed\n"
+    "  setups follow URL [--name NAME]        follow the feed at URL (its folder or index)\n"
+    "  setups unfollow NAME|URL               stop following; its fetched setups go\n"
+    "  setups feeds                    the followed feeds, their last fetch and its outcome\n"
+    "  setups fetch                    fetch every followed feed and store its setups, read-only,\n"
+    "                   as FEED/NAME; asks before storing (--yes answers); --timeout SECONDS\n"
+    "                   bounds connecting and silence (the whole download: three times that)\n"
     "  team list [--json]              the stored team settings\n"
     "  team show CODE [--json]         one team setting's values\n"
     "  team apply CODE                 connect, read, take its items 1-10, send\n"
@@ -136,6 +145,9 @@ bool CheckEdits(const CliOptions& o, std::string& error) {
     return true;
 }
 
+// The most setups one publish names, far above what a team passes around.
+constexpr size_t kMaxPublished = 500;
+
 // The `setups` and `team` actions with the operands each takes.
 struct LibraryAction {
     const char* command;
@@ -153,6 +165,11 @@ const LibraryAction kLibraryActions[] = {
     {"setups", "export", 2, 2, " NAME|ID FILE"},
     {"setups", "import", 1, 1, " FILE"},
     {"setups", "sheet", 2, 2, " NAME|ID FILE"},
+    {"setups", "publish", 2, kMaxPublished + 1, " DIR NAME|ID..."},
+    {"setups", "follow", 1, 1, " URL"},
+    {"setups", "unfollow", 1, 1, " NAME|URL"},
+    {"setups", "feeds", 0, 0, ""},
+    {"setups", "fetch", 0, 0, ""},
     {"team", "list", 0, 0, ""},
     {"team", "show", 1, 1, " CODE"},
     {"team", "apply", 1, 1, " CODE"},
@@ -208,8 +225,12 @@ bool CheckLibraryCommand(const CliOptions& o, std::string& error) {
         error = "--force belongs to setups save and setups export";
         return false;
     }
-    if (!o.setupName.empty() && !(setups && o.action == "import")) {
-        error = "--name belongs to setups import";
+    if (!o.setupName.empty() && !(setups && (o.action == "import" || o.action == "follow"))) {
+        error = "--name belongs to setups import and setups follow";
+        return false;
+    }
+    if (!o.title.empty() && !(setups && o.action == "publish")) {
+        error = "--title belongs to setups publish";
         return false;
     }
     if (o.restore && o.command != "flash") {
@@ -293,6 +314,8 @@ bool ParseOptions(int argc, const char* const* argv, CliOptions& o, std::string&
             o.force = true;
         } else if (a == "--name") {
             if (!filledValue(o.setupName, "a name")) return false;
+        } else if (a == "--title") {
+            if (!filledValue(o.title, "a text")) return false;
         } else if (a == "--restore") {
             o.restore = true;
         } else if (a == "--help" || a == "-h") {

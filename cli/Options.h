@@ -35,7 +35,8 @@ struct CliOptions {
     std::string dataFolder;  // --data: the folder of the user's setups store
     std::string note;        // --note: a saved setup's note
     bool force = false;      // --force: replace a saved setup's name, overwrite an export
-    std::string setupName;   // --name: the name an imported setup takes
+    std::string setupName;   // --name: the name an imported setup or a followed feed takes
+    std::string title;       // --title: a published feed's title
     bool restore = false;    // flash --restore: put the pre-flash settings back
 };
 

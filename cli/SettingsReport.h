@@ -3,9 +3,9 @@
 // the edits `send` applies to it.
 #include <string>
 
-#include "cli/Json.h"
 #include "cli/Options.h"
 #include "settings/EscSettings.h"
+#include "setups/Json.h"
 
 namespace komba {
 

@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "cli/Json.h"
+#include "cli/FeedCommands.h"
 #include "cli/SettingsReport.h"
 #include "settings/ParameterCatalogue.h"
 #include "settings/ValueTexts.h"
 #include "settings/flows/SettingsFlows.h"
+#include "setups/Json.h"
 #include "setups/RestoreAfterFlash.h"
 #include "setups/SetupSheet.h"
 #include "setups/TeamSetups.h"
@@ -35,7 +36,23 @@ namespace komba {
 
 namespace {
 
-const char* KindText(SetupKind kind) { return kind == SetupKind::Saved ? "saved" : "auto"; }
+const char* KindText(SetupKind kind) {
+    switch (kind) {
+        case SetupKind::Automatic:
+            return "auto";
+        case SetupKind::Fetched:
+            return "feed";
+        case SetupKind::Saved:
+            break;
+    }
+    return "saved";
+}
+
+// What the user types to find the setup: a fetched one as FEED/NAME, so that
+// the list shows where it came from.
+std::string ListedName(const Setup& s) {
+    return s.kind == SetupKind::Fetched ? s.source + "/" + s.name : s.name;
+}
 
 // Names and notes come from the user and from imported files; a control
 // character in them must not reach the terminal as one.
@@ -127,6 +144,7 @@ JsonValue SetupSummaryJson(const Setup& s) {
     j.Set("firmware", JsonValue::String(s.esc.firmwareName));
     j.Set("when", JsonValue::String(s.when));
     j.Set("note", JsonValue::String(s.note));
+    if (s.kind == SetupKind::Fetched) j.Set("source", JsonValue::String(s.source));
     return j;
 }
 
@@ -145,7 +163,7 @@ int ListSetups(SetupStore& store, bool json, std::FILE* out, std::FILE* err) {
     }
     size_t nameWidth = 4, modelWidth = 9, firmwareWidth = 8;
     for (const Setup& s : setups) {
-        nameWidth = std::max(nameWidth, s.name.size());
+        nameWidth = std::max(nameWidth, ListedName(s).size());
         modelWidth = std::max(modelWidth, s.esc.model.size());
         firmwareWidth = std::max(firmwareWidth, s.esc.firmwareName.size());
     }
@@ -155,7 +173,7 @@ int ListSetups(SetupStore& store, bool json, std::FILE* out, std::FILE* err) {
     for (const Setup& s : setups) {
         char id[32];
         std::snprintf(id, sizeof id, "%5lld  ", static_cast<long long>(s.id));
-        PrintLine(out, id + Column(s.name, nameWidth) + "  " + Column(KindText(s.kind), 5) +
+        PrintLine(out, id + Column(ListedName(s), nameWidth) + "  " + Column(KindText(s.kind), 5) +
                            "  " + Column(s.esc.model, modelWidth) + "  " +
                            Column(s.esc.firmwareName, firmwareWidth) + "  " + s.when);
     }
@@ -172,6 +190,7 @@ JsonValue SetupJson(const Setup& s) {
     j.Set("kind", JsonValue::String(KindText(s.kind)));
     j.Set("when", JsonValue::String(s.when));
     j.Set("rotationCount", JsonValue::Number(s.rotationOptionCount));
+    if (s.kind == SetupKind::Fetched) j.Set("source", JsonValue::String(s.source));
     return j;
 }
 
@@ -183,8 +202,15 @@ int ShowSetup(const Setup& s, bool json, std::FILE* out) {
     std::fprintf(out,
                  "Setup:        %s (id %lld, %s)\n"
                  "%-14s%s\n",
-                 Printable(s.name).c_str(), static_cast<long long>(s.id), KindText(s.kind),
-                 s.kind == SetupKind::Saved ? "Saved:" : "Kept:", s.when.c_str());
+                 Printable(ListedName(s)).c_str(), static_cast<long long>(s.id), KindText(s.kind),
+                 s.kind == SetupKind::Saved       ? "Saved:"
+                 : s.kind == SetupKind::Automatic ? "Kept:"
+                                                  : "Dated:",
+                 s.when.c_str());
+    if (s.kind == SetupKind::Fetched) {
+        std::fprintf(out, "From feed:    %s (read-only; each fetch brings its latest)\n",
+                     Printable(s.source).c_str());
+    }
     if (!s.note.empty()) std::fprintf(out, "Note:         %s\n", Printable(s.note).c_str());
     std::fprintf(out,
                  "Version:      %s\n"
@@ -787,6 +813,7 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
         return kExitFailed;
     }
 #endif
+    if (IsFeedAction(o)) return RunFeedCommand(o, out, err);
     SetupStore store(UserDataFolder(o.dataFolder));
     // diff keeps exit status 1 for "different"; its trouble is 2.
     const int trouble = o.action == "diff" ? kExitUsage : kExitFailed;
@@ -876,7 +903,7 @@ int RunLibraryCommandOnEsc(const CliOptions& o, EscLink& link, const std::string
     if (o.action == "diff") return PrintDifferences(*setup, SetupOfEsc(link.settings), out);
     // apply
     ApplyReport report = ApplySetup(*setup, link.settings);
-    std::fprintf(err, "Setup '%s' (%lld):\n", Printable(setup->name).c_str(),
+    std::fprintf(err, "Setup '%s' (%lld):\n", Printable(ListedName(*setup)).c_str(),
                  static_cast<long long>(setup->id));
     return SendApplied(link, report, out, err);
 }

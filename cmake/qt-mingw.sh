@@ -31,18 +31,20 @@ options=(
   # OpenGL off the plugin's dynamic-GL path does not compile in this version.
   -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
   -DFEATURE_sql_sqlite=OFF -DFEATURE_system_zlib=OFF
+  # The file dialog (setups imported and exported, sheets saved) and the PDF writer
+  # (setup sheets) stay on.
   # Less to compile on a cold machine. The window draws its own dial and panel in
   # the Fusion style and uses none of these; the Windows platform plugin is built
   # once (not again for Direct2D), and text is Latin, which needs no shaping engine.
   -DFEATURE_direct2d1_1=OFF -DFEATURE_style_windowsvista=OFF
-  -DFEATURE_harfbuzz=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_harfbuzz=OFF -DFEATURE_textodfwriter=OFF
   -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF
   -DFEATURE_gif=OFF -DFEATURE_jpeg=OFF -DFEATURE_imageformat_ppm=OFF
   -DFEATURE_imageformat_xbm=OFF -DFEATURE_systemtrayicon=OFF -DFEATURE_sessionmanager=OFF
   -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF
   -DFEATURE_undoview=OFF -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF
   -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_fontdialog=OFF
-  -DFEATURE_colordialog=OFF -DFEATURE_filedialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF
   -DFEATURE_columnview=OFF -DFEATURE_dockwidget=OFF -DFEATURE_toolbox=OFF
   -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_keysequenceedit=OFF
   -DFEATURE_fontcombobox=OFF -DFEATURE_commandlinkbutton=OFF -DFEATURE_splashscreen=OFF

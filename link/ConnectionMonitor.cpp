@@ -216,11 +216,13 @@ bool IdentifiedBranch(EscLink& link) {
 
     // Anything but the ready status: the ESC is there but not ready.
     m.poll.SwitchOn();
-    if (!m.escNotReady) {
+    // Set before the front end is told, so that what it draws knows it.
+    const bool wasReady = !m.escNotReady;
+    m.escNotReady = true;
+    if (wasReady) {
         host.EscNotReady();
         host.Redraw();
     }
-    m.escNotReady = true;
     return true;
 }
 
@@ -251,6 +253,17 @@ void ShowReadyAfterFlash(EscLink& link) {
     m.poll.OnReady();
     m.waitCount = 0;
     ShowReadyView(link);
+}
+
+bool ConfirmReady(EscLink& link) {
+    MonitorState& m = link.monitorState();
+    if (!m.escNotReady) return true;
+    uint8_t* poll = link.replies.poll.data();
+    if (!Exchange(link.channel, m.poll.Next(true), poll, 3, kShortReplyMs)) return false;
+    if (poll[1] != status::kReady || poll[2] != status::kConnectedMark) return false;
+    m.poll.OnReady();
+    m.escNotReady = false;
+    return true;
 }
 
 bool IdentifyEsc(EscLink& link) {

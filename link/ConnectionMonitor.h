@@ -21,6 +21,11 @@ void ShowReadyView(EscLink& link);
 // count start over and the view comes up.
 void ShowReadyAfterFlash(EscLink& link);
 
+// Whether the identified ESC is ready for a command, on the command's open port.
+// The monitor's last poll may have said otherwise from a single damaged reply,
+// so an ESC it holds not ready is polled once more; a ready answer clears that.
+bool ConfirmReady(EscLink& link);
+
 // The identification that follows a confirmed programming request. False when
 // a reply did not count: the record is left as it was, the problem is traced and
 // kept in the monitor's identifyProblem (the front end is asked to draw again when

@@ -14,6 +14,11 @@ class FirmwareChooser;
 class EscTypeChooser;
 struct PortError;
 
+// Where a firmware update stands after its first record: the image is being
+// sent, the new firmware is being checked, or the ESC is being set up (its
+// identity and factory settings written).
+enum class TransferPhase { Sending, Checking, SettingUp };
+
 class Host {
 public:
     class CancelOffer;
@@ -31,6 +36,13 @@ public:
     virtual bool AskYesNoAbout(const std::string& text, const std::string& detail,
                                const std::string& caption) {
         return AskYesNo(text + "\n\n" + detail, caption);
+    }
+    // A question whose Yes gives something up for good (values not sent, the
+    // firmware and settings on the ESC, the contents of a card): a front end that
+    // has a default answer makes it No. `detail` may be empty.
+    virtual bool AskBeforeLoss(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+        return detail.empty() ? AskYesNo(text, caption) : AskYesNoAbout(text, detail, caption);
     }
     // The firmware chooser (the window's "Select Firmware" dialog) on a chooser
     // that has been opened with a list: the user selects and presses OK or Cancel.
@@ -82,6 +94,9 @@ public:
     // The option counts of the settings record changed (identification, a read,
     // the ESC gone): which settings exist for this ESC.
     virtual void OptionCountsChanged(const EscSettings&) {}
+    // The settings record now holds what the ESC holds (a read or a send went
+    // through): a view shows the values before the message that reports them.
+    virtual void SettingsChanged(const EscSettings&) {}
     // Live temperature and voltage texts.
     virtual void LiveValues(const std::string& /*temperature*/, const std::string& /*voltage*/) {}
     // Said at every tick whose port could not be opened: `error` says why (no
@@ -93,6 +108,9 @@ public:
     // ---- Long operations ---------------------------------------------------------
     // Transfer progress of a firmware or card update, 0..100.
     virtual void TransferProgress(int /*percent*/) {}
+    // A firmware update moved on to its next phase; the first, Sending, starts
+    // with the first progress report.
+    virtual void TransferPhaseChanged(TransferPhase) {}
     // The transfer is over; its progress is no longer shown.
     virtual void TransferEnded() {}
     // A firmware update finished: the image was written and checked and the ESC

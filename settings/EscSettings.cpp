@@ -79,6 +79,7 @@ void EscSettings::DecodeCustom(const uint8_t* reply245) {
         std::copy(reply245 + 4, reply245 + 14, custom.begin() + 4);
     }
     heldCustom = custom;
+    heldCustomReported = reply245[1] != 0;
 }
 
 void EscSettings::DecodeCustomDefaults(const uint8_t* reply212) {
@@ -194,6 +195,31 @@ void EscSettings::ResetCustom(int n) {
     const size_t to = static_cast<size_t>(info->customOffset);
     custom[to] = customDefault[from];
     custom[to + 1] = customDefault[from + 1];
+}
+
+void EscSettings::ReturnToCustom(int n) {
+    const ParameterInfo* info = FindParameter(n);
+    if (info == nullptr || info->customCount == 0) return;
+    if (info->customOffset < 0) {
+        ResetCustom(n);
+        return;
+    }
+    const size_t at = static_cast<size_t>(info->customOffset);
+    // A dial turn leaves `custom` alone, so it still holds the value the item had:
+    // what the user chose since (it differs from the ESC's) or the ESC's own.
+    const bool chosen = custom[at] != heldCustom[at] || custom[at + 1] != heldCustom[at + 1];
+    const bool own = chosen || heldCustomReported;
+    const CustomEditorRange* range = FindCustomEditor(n);
+    const int v = CustomValue(n);
+    // A value outside anything the ESC offers is no value to bring back.
+    const bool usable = range == nullptr || (v >= range->first && v <= range->last);
+    if (!own || !usable) {
+        ResetCustom(n);
+        return;
+    }
+    edited[n] = info->customCount;
+    dialPosition[n] = 0;
+    changed[n] = true;
 }
 
 void EscSettings::ClearEditMarks() {

@@ -62,6 +62,9 @@ public:
     // confirmed written to it (a snapshot before a write takes them).
     int heldRotation = 0;
     std::array<uint8_t, 14> heldCustom{};
+    // The ESC reported custom values of its own (byte 1 of its 245 reply); without
+    // them heldCustom is all zeros and says nothing about what the user had.
+    bool heldCustomReported = false;
     // The settings dump's bytes as the ESC last reported them (or had them
     // confirmed written), by dump position: an item the record cannot name (an
     // unknown code) is written back with exactly this code, so a send never
@@ -122,6 +125,10 @@ public:
     // As SetCustomFromText; false when the text was refused.
     bool ApplyCustomText(int n, const std::string& text);
     void ResetCustom(int n);
+    // CUSTOM pressed on an item: its custom option again, with the custom value it
+    // had (the one the ESC holds, or the one chosen since) rather than the factory
+    // default, which only an item without a value of its own takes (ResetCustom).
+    void ReturnToCustom(int n);
     void ClearEditMarks();  // changed flags, dial positions and unsaved
     // Values changed here and not sent to the ESC: a changed mark or the unsaved flag.
     bool HasUnsentChanges() const;

@@ -12,7 +12,9 @@
 
 namespace komba {
 
-enum class SetupKind { Saved, Automatic };
+// Fetched setups come from a followed feed: read-only, replaced by the next
+// fetch, and never taken for one of the user's own.
+enum class SetupKind { Saved, Automatic, Fetched };
 
 // Which of the record's values a setup takes: those the ESC holds (`current`)
 // or those the panel shows, unsent edits included (`edited`).
@@ -50,6 +52,10 @@ struct Setup {
     int rotation = 0;                  // 0 CW, 1 CCW
     int rotationOptionCount = 0;
     FactoryDefaults defaults;
+    // A fetched setup's feed: its row id in the store and the name the user
+    // follows it by; 0 and empty for the user's own.
+    int64_t feedId = 0;
+    std::string source;
 };
 
 // A setup of the record's values (identity, counts, custom bytes and rotation

@@ -24,10 +24,11 @@ const char* const kSetupStoreName = "setups.sqlite";
 namespace {
 
 // The layout this komba writes. Every later layout adds a step to Migrate.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 constexpr char kSavedKind[] = "saved";
 constexpr char kAutomaticKind[] = "auto";
+constexpr char kFetchedKind[] = "feed";
 
 constexpr size_t kHeaderLength = 100;
 constexpr char kSqliteMagic[] = "SQLite format 3";  // and its terminating NUL: 16 bytes
@@ -36,19 +37,25 @@ const char* const kWayOut =
     "It was left as it is: move it away to start a new store, or use another folder "
     "(--data DIR or KOMBA_DATA).";
 
-// The columns of a setup row, in the order they are read and written.
+// The columns of a setup row, in the order they are written.
 std::string ColumnList() {
     std::string columns = "id, name, note, kind, created, esc_model, firmware, product_id, "
                           "lot_id1, lot_id2, rotation, rotation_count, custom";
     for (int n = 1; n <= kParameterCount; ++n) columns += ", option" + std::to_string(n);
     for (int n = 1; n <= kParameterCount; ++n) columns += ", count" + std::to_string(n);
-    columns += ", defaults_known, rotation_default, custom_default";
+    columns += ", feed_id, defaults_known, rotation_default, custom_default";
     for (int n = 1; n <= kParameterCount; ++n) columns += ", default" + std::to_string(n);
     return columns;
 }
-constexpr int kColumnCount = 13 + 2 * kParameterCount + 3 + kParameterCount;
+constexpr int kFeedIdColumn = 13 + 2 * kParameterCount;
 // Where the factory defaults start among the columns.
-constexpr int kDefaultsColumn = 13 + 2 * kParameterCount;
+constexpr int kDefaultsColumn = kFeedIdColumn + 1;
+constexpr int kColumnCount = kDefaultsColumn + 3 + kParameterCount;
+
+// The columns read: those written, then the name of the feed a setup came from.
+std::string ReadColumnList() {
+    return ColumnList() + ", (SELECT feeds.name FROM feeds WHERE feeds.id = setups.feed_id)";
+}
 
 std::string Placeholders(int count) {
     std::string text;
@@ -89,8 +96,22 @@ bool CreateVersion1(CDbSQLite& db) {
                               "lot_id2)");
 }
 
-// Version 2 keeps the ESC's factory defaults with a setup. Rows of version 1
-// did not keep them and stay marked as not knowing them.
+// Followed feeds, and the setups fetched from them beside the user's own: a
+// kind of their own and the feed's row id.
+bool CreateVersion2(CDbSQLite& db) {
+    return db.DirectStatement("CREATE TABLE feeds ("
+                              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                              " name TEXT NOT NULL UNIQUE,"
+                              " url TEXT NOT NULL UNIQUE,"
+                              " followed TEXT NOT NULL)") &&
+           db.DirectStatement("ALTER TABLE setups ADD COLUMN feed_id INTEGER NOT NULL DEFAULT 0") &&
+           // One setup of a name per feed, as the feed's index has it.
+           db.DirectStatement("CREATE UNIQUE INDEX setups_feed_name ON setups(feed_id, name) "
+                              "WHERE kind = 'feed'");
+}
+
+// Version 3 keeps the ESC's factory defaults with a setup. Rows of earlier
+// versions did not keep them and stay marked as not knowing them.
 bool AddFactoryDefaults(CDbSQLite& db) {
     bool ok = db.DirectStatement(
                   "ALTER TABLE setups ADD COLUMN defaults_known INTEGER NOT NULL DEFAULT 0") &&
@@ -111,6 +132,8 @@ bool MigrationStep(CDbSQLite& db, int from) {
         case 0:
             return CreateVersion1(db);
         case 1:
+            return CreateVersion2(db);
+        case 2:
             return AddFactoryDefaults(db);
         default:
             return false;
@@ -158,6 +181,18 @@ std::string NowText() {
     return text;
 }
 
+const char* KindColumn(SetupKind kind) {
+    switch (kind) {
+        case SetupKind::Automatic:
+            return kAutomaticKind;
+        case SetupKind::Fetched:
+            return kFetchedKind;
+        case SetupKind::Saved:
+            break;
+    }
+    return kSavedKind;
+}
+
 const char* ReasonWords(WriteReason reason) {
     switch (reason) {
         case WriteReason::Send:
@@ -181,7 +216,10 @@ Setup SetupOfRow(const CSqlStatement& row) {
     s.id = row.ColumnInt(0);
     s.name = row.ColumnText(1);
     s.note = row.ColumnText(2);
-    s.kind = row.ColumnText(3) == kAutomaticKind ? SetupKind::Automatic : SetupKind::Saved;
+    const std::string kind = row.ColumnText(3);
+    s.kind = kind == kAutomaticKind  ? SetupKind::Automatic
+             : kind == kFetchedKind ? SetupKind::Fetched
+                                    : SetupKind::Saved;
     s.when = row.ColumnText(4);
     s.esc.model = row.ColumnText(5);
     s.esc.firmwareName = row.ColumnText(6);
@@ -195,6 +233,8 @@ Setup SetupOfRow(const CSqlStatement& row) {
         s.options[n] = row.ColumnInt(12 + n);
         s.optionCount[n] = row.ColumnInt(12 + kParameterCount + n);
     }
+    s.feedId = row.ColumnInt(kFeedIdColumn);
+    s.source = row.ColumnText(kColumnCount);
     s.defaults.known = row.ColumnInt(kDefaultsColumn) != 0;
     if (s.defaults.known) {
         s.defaults.rotation = row.ColumnInt(kDefaultsColumn + 1);
@@ -209,7 +249,7 @@ Setup SetupOfRow(const CSqlStatement& row) {
 // Binds every column but the id (index 0 is the id's placeholder).
 bool BindSetup(CSqlStatement& st, const Setup& s) {
     bool ok = st.BindText(1, s.name) && st.BindText(2, s.note) &&
-              st.BindText(3, s.kind == SetupKind::Automatic ? kAutomaticKind : kSavedKind) &&
+              st.BindText(3, KindColumn(s.kind)) &&
               st.BindText(4, s.when) && st.BindText(5, s.esc.model) &&
               st.BindText(6, s.esc.firmwareName) && st.BindInt(7, s.esc.productId) &&
               st.BindInt(8, s.esc.lotId1) && st.BindInt(9, s.esc.lotId2) &&
@@ -219,7 +259,8 @@ bool BindSetup(CSqlStatement& st, const Setup& s) {
         ok = st.BindInt(12 + n, s.options[n]) &&
              st.BindInt(12 + kParameterCount + n, s.optionCount[n]);
     }
-    ok = ok && st.BindInt(kDefaultsColumn, s.defaults.known ? 1 : 0) &&
+    ok = ok && st.BindInt(kFeedIdColumn, static_cast<int>(s.feedId)) &&
+         st.BindInt(kDefaultsColumn, s.defaults.known ? 1 : 0) &&
          st.BindInt(kDefaultsColumn + 1, s.defaults.rotation) &&
          st.BindText(kDefaultsColumn + 2, HexOf(s.defaults.custom));
     for (int n = 1; ok && n <= kParameterCount; ++n) {
@@ -575,7 +616,7 @@ bool SetupStore::Open() {
 std::vector<Setup> SetupStore::List() {
     std::vector<Setup> setups;
     if (!Open()) return setups;
-    auto st = impl_->db.Statement("SELECT " + ColumnList() +
+    auto st = impl_->db.Statement("SELECT " + ReadColumnList() +
                                   " FROM setups ORDER BY created DESC, id DESC");
     while (st->NextRow()) setups.push_back(SetupOfRow(*st));
     if (st->LastResult().code != SQLITE_DONE) {
@@ -590,18 +631,39 @@ std::optional<Setup> SetupStore::Find(const std::string& nameOrId) {
     if (!Open()) return std::nullopt;
     if (AllDigits(nameOrId)) {
         const long long id = std::strtoll(nameOrId.c_str(), nullptr, 10);
-        auto st = impl_->db.Statement("SELECT " + ColumnList() + " FROM setups WHERE id = ?");
+        auto st = impl_->db.Statement("SELECT " + ReadColumnList() + " FROM setups WHERE id = ?");
         if (id <= INT_MAX && st->BindInt(0, static_cast<int>(id)) && st->NextRow()) {
             return SetupOfRow(*st);
         }
     }
-    // A saved name is unique; among automatic setups of one name the newest.
-    auto st = impl_->db.Statement("SELECT " + ColumnList() +
-                                  " FROM setups WHERE name = ? ORDER BY kind = 'saved' DESC, "
-                                  "id DESC LIMIT 1");
+    // The user's own first: a saved name is unique; among automatic setups of
+    // one name the newest.
+    auto st = impl_->db.Statement("SELECT " + ReadColumnList() +
+                                  " FROM setups WHERE name = ? AND kind != 'feed' ORDER BY "
+                                  "kind = 'saved' DESC, id DESC LIMIT 1");
     st->BindText(0, nameOrId);
     if (st->NextRow()) return SetupOfRow(*st);
-    return std::nullopt;
+    // A fetched setup as FEED/NAME; neither a feed's name nor a fetched
+    // setup's holds a slash.
+    const size_t slash = nameOrId.find('/');
+    if (slash != std::string::npos) {
+        auto qualified = impl_->db.Statement(
+            "SELECT " + ReadColumnList() +
+            " FROM setups WHERE kind = 'feed' AND name = ?1 AND feed_id = (SELECT id FROM feeds "
+            "WHERE feeds.name = ?2)");
+        qualified->BindText(0, nameOrId.substr(slash + 1));
+        qualified->BindText(1, nameOrId.substr(0, slash));
+        if (qualified->NextRow()) return SetupOfRow(*qualified);
+    }
+    // A fetched setup by its name alone only when one feed has that name: the
+    // newest of several would be a guess.
+    auto fetched = impl_->db.Statement("SELECT " + ReadColumnList() +
+                                       " FROM setups WHERE kind = 'feed' AND name = ? LIMIT 2");
+    fetched->BindText(0, nameOrId);
+    if (!fetched->NextRow()) return std::nullopt;
+    Setup only = SetupOfRow(*fetched);
+    if (fetched->NextRow()) return std::nullopt;
+    return only;
 }
 
 SaveOutcome SetupStore::Save(Setup& setup, bool replace) {
@@ -700,6 +762,13 @@ bool SetupStore::Delete(const std::string& nameOrId) {
         problemText_ = "There is no setup \"" + nameOrId + "\" in " + Path() + ".";
         return false;
     }
+    if (found->kind == SetupKind::Fetched) {
+        problem_ = StoreProblem::None;
+        problemText_ = "\"" + found->name + "\" comes from the feed \"" + found->source +
+                       "\" and is read-only: the next fetch would bring it back. `komba setups "
+                       "unfollow " + found->source + "` removes the feed and its setups.";
+        return false;
+    }
     CDbSQLite& db = impl_->db;
     Transaction transaction(db, TransactionKind::Immediate);
     if (!transaction.Begun()) {
@@ -716,6 +785,156 @@ bool SetupStore::Delete(const std::string& nameOrId) {
         Fail(db.LastStep(), "The setup could not be deleted", "from");
         return false;
     }
+    return true;
+}
+
+std::vector<FollowedFeed> SetupStore::Feeds() {
+    std::vector<FollowedFeed> feeds;
+    if (!Open()) return feeds;
+    auto st = impl_->db.Statement("SELECT id, name, url, followed FROM feeds ORDER BY name");
+    while (st->NextRow()) {
+        feeds.push_back({st->ColumnInt(0), st->ColumnText(1), st->ColumnText(2), st->ColumnText(3)});
+    }
+    if (st->LastResult().code != SQLITE_DONE) {
+        problem_ = StoreProblem::Failed;
+        problemText_ = "The setups store " + Path() + " could not be read (" +
+                       st->LastResult().text + ").";
+    }
+    return feeds;
+}
+
+FollowOutcome SetupStore::Follow(FollowedFeed& feed) {
+    if (!Open()) return FollowOutcome::Failed;
+    CDbSQLite& db = impl_->db;
+    auto failed = [&](const SqlResult& step) {
+        Fail(step, "The feed could not be followed", "in");
+        return FollowOutcome::Failed;
+    };
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) return failed(db.LastStep());
+    auto same = db.Statement("SELECT name, url FROM feeds WHERE name = ? OR url = ?");
+    same->BindText(0, feed.name);
+    same->BindText(1, feed.url);
+    if (same->NextRow()) {
+        problem_ = StoreProblem::None;
+        const bool sameName = same->ColumnText(0) == feed.name;
+        problemText_ = sameName ? "A feed named \"" + feed.name + "\" is followed already (" +
+                                      same->ColumnText(1) + ")."
+                                : feed.url + " is followed already, as \"" +
+                                      same->ColumnText(0) + "\".";
+        return sameName ? FollowOutcome::NameTaken : FollowOutcome::UrlTaken;
+    }
+    const std::string since = NowText();
+    auto insert = db.Statement("INSERT INTO feeds (name, url, followed) VALUES (?, ?, ?)");
+    if (!insert->BindText(0, feed.name) || !insert->BindText(1, feed.url) ||
+        !insert->BindText(2, since)) {
+        return failed(Unbound());
+    }
+    if (!insert->Execute()) return failed(insert->LastResult());
+    std::string idText, why;
+    SqlResult step;
+    if (!FirstRow(db, "SELECT last_insert_rowid()", idText, why, &step)) return failed(step);
+    if (!transaction.Commit()) return failed(db.LastStep());
+    feed.id = std::strtoll(idText.c_str(), nullptr, 10);
+    feed.since = since;
+    return FollowOutcome::Followed;
+}
+
+bool SetupStore::Unfollow(const std::string& nameOrUrl, FollowedFeed& removed,
+                          size_t& setupsRemoved) {
+    setupsRemoved = 0;
+    if (!Open()) return false;
+    CDbSQLite& db = impl_->db;
+    auto failed = [&](const SqlResult& step) {
+        Fail(step, "The feed could not be unfollowed", "in");
+        return false;
+    };
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) return failed(db.LastStep());
+    auto find = db.Statement(
+        "SELECT id, name, url, followed FROM feeds WHERE name = ?1 OR url = ?1 LIMIT 1");
+    find->BindText(0, nameOrUrl);
+    if (!find->NextRow()) {
+        if (find->LastResult().code != SQLITE_DONE) return failed(find->LastResult());
+        problem_ = StoreProblem::None;
+        problemText_ = "No feed named \"" + nameOrUrl + "\" is followed: `komba setups feeds` "
+                       "lists them.";
+        return false;
+    }
+    removed = {find->ColumnInt(0), find->ColumnText(1), find->ColumnText(2), find->ColumnText(3)};
+    std::string countText, why;
+    SqlResult step;
+    if (!FirstRow(db,
+                  "SELECT count(*) FROM setups WHERE kind = 'feed' AND feed_id = " +
+                      std::to_string(removed.id),
+                  countText, why, &step)) {
+        return failed(step);
+    }
+    auto dropSetups = db.Statement("DELETE FROM setups WHERE kind = 'feed' AND feed_id = ?");
+    auto dropFeed = db.Statement("DELETE FROM feeds WHERE id = ?");
+    if (!dropSetups->BindInt(0, static_cast<int>(removed.id)) ||
+        !dropFeed->BindInt(0, static_cast<int>(removed.id))) {
+        return failed(Unbound());
+    }
+    if (!dropSetups->Execute()) return failed(dropSetups->LastResult());
+    if (!dropFeed->Execute()) return failed(dropFeed->LastResult());
+    if (!transaction.Commit()) return failed(db.LastStep());
+    setupsRemoved = static_cast<size_t>(std::strtoull(countText.c_str(), nullptr, 10));
+    return true;
+}
+
+std::vector<Setup> SetupStore::FeedSetups(int64_t feedId) {
+    std::vector<Setup> setups;
+    if (!Open()) return setups;
+    auto st = impl_->db.Statement("SELECT " + ReadColumnList() +
+                                  " FROM setups WHERE kind = 'feed' AND feed_id = ? ORDER BY name");
+    st->BindInt(0, static_cast<int>(feedId));
+    while (st->NextRow()) setups.push_back(SetupOfRow(*st));
+    if (st->LastResult().code != SQLITE_DONE) {
+        problem_ = StoreProblem::Failed;
+        problemText_ = "The setups store " + Path() + " could not be read (" +
+                       st->LastResult().text + ").";
+    }
+    return setups;
+}
+
+bool SetupStore::ReplaceFeedSetups(const FollowedFeed& feed, const std::vector<Setup>& setups) {
+    if (!Open()) return false;
+    CDbSQLite& db = impl_->db;
+    auto failed = [&](const SqlResult& step) {
+        Fail(step, "The setups of the feed \"" + feed.name + "\" could not be stored", "in");
+        return false;
+    };
+    Transaction transaction(db, TransactionKind::Immediate);
+    if (!transaction.Begun()) return failed(db.LastStep());
+    // The ids of the names fetched before: a setup that stays keeps its number.
+    std::vector<std::pair<std::string, int64_t>> known;
+    {
+        auto st = db.Statement("SELECT name, id FROM setups WHERE kind = 'feed' AND feed_id = ?");
+        if (!st->BindInt(0, static_cast<int>(feed.id))) return failed(Unbound());
+        while (st->NextRow()) known.emplace_back(st->ColumnText(0), st->ColumnInt(1));
+        if (st->LastResult().code != SQLITE_DONE) return failed(st->LastResult());
+    }
+    auto clear = db.Statement("DELETE FROM setups WHERE kind = 'feed' AND feed_id = ?");
+    if (!clear->BindInt(0, static_cast<int>(feed.id))) return failed(Unbound());
+    if (!clear->Execute()) return failed(clear->LastResult());
+    for (const Setup& setup : setups) {
+        Setup row = setup;
+        row.kind = SetupKind::Fetched;
+        row.feedId = feed.id;
+        int64_t keepId = 0;
+        for (const auto& k : known) {
+            if (k.first == row.name) keepId = k.second;
+        }
+        auto insert = db.Statement("INSERT INTO setups (" + ColumnList() + ") VALUES (" +
+                                   Placeholders(kColumnCount) + ")");
+        const bool bound = (keepId != 0 ? insert->BindInt(0, static_cast<int>(keepId))
+                                        : insert->BindNull(0)) &&
+                           BindSetup(*insert, row);
+        if (!bound) return failed(Unbound());
+        if (!insert->Execute()) return failed(insert->LastResult());
+    }
+    if (!transaction.Commit()) return failed(db.LastStep());
     return true;
 }
 

@@ -36,6 +36,17 @@ enum class StoreProblem {
 
 enum class SaveOutcome { Saved, NameTaken, Failed };
 
+// A feed the user follows: the name its setups are listed under and the URL
+// of its index.
+struct FollowedFeed {
+    int64_t id = 0;  // the store's row id; 0 before it is stored
+    std::string name;
+    std::string url;
+    std::string since;  // local time it was followed
+};
+
+enum class FollowOutcome { Followed, NameTaken, UrlTaken, Failed };
+
 class SetupStore {
 public:
     explicit SetupStore(std::string folder);
@@ -67,7 +78,22 @@ public:
     // kAutomaticSetupsKept of the same ESC. False with Problem() set.
     bool KeepAutomatic(Setup& setup, WriteReason reason);
     // False when there was no such setup (ProblemText says so) or it failed.
+    // A fetched setup is not deleted: unfollowing its feed removes it.
     bool Delete(const std::string& nameOrId);
+
+    // Followed feeds, by name.
+    std::vector<FollowedFeed> Feeds();
+    // Sets feed.id and feed.since; NameTaken and UrlTaken say so in ProblemText.
+    FollowOutcome Follow(FollowedFeed& feed);
+    // The feed by name or URL and all its fetched setups go, in one step.
+    // False when there is no such feed (ProblemText says so) or it failed.
+    bool Unfollow(const std::string& nameOrUrl, FollowedFeed& removed, size_t& setupsRemoved);
+    // The setups fetched from a feed, by name.
+    std::vector<Setup> FeedSetups(int64_t feedId);
+    // The feed's fetched setups become `setups`, in one transaction, so a
+    // failure leaves the ones it had: a setup of a name already fetched keeps
+    // its id, names no longer there go. False with Problem() set.
+    bool ReplaceFeedSetups(const FollowedFeed& feed, const std::vector<Setup>& setups);
 
 private:
     // Sets the problem of a failed write: `couldNot` ("The setup could not be

@@ -160,7 +160,19 @@ void MainWindowController::PlacePanels() {
     surface_.PlaceControl(kTeamPanelId, TeamPanelRect(large_, width_, height_));
 }
 
+void MainWindowController::SetScreenRoom(int width, int height) {
+    roomWidth_ = width;
+    roomHeight_ = height;
+    surface_.ShowControl(kLayoutButton, LayoutSwitchOffered());
+}
+
+bool MainWindowController::LayoutSwitchOffered() const {
+    // Back to the small layout is always a step towards fitting.
+    return large_ || LayoutFits(true, roomWidth_, roomHeight_);
+}
+
 void MainWindowController::SwitchLayout() {
+    if (!LayoutSwitchOffered()) return;
     Repaint();
     surface_.ReleaseButtonPictures();
     SetLayout(!large_);
@@ -168,6 +180,7 @@ void MainWindowController::SwitchLayout() {
     PlaceAllControls();
     LoadButtonPictures();
     PlacePanels();
+    surface_.ShowControl(kLayoutButton, LayoutSwitchOffered());
 }
 
 // ---- repainting ----------------------------------------------------------------
@@ -389,10 +402,10 @@ void MainWindowController::OnFirmwareUpdated() {
 
 bool MainWindowController::MayDiscardUnsent(const char* what) {
     if (!link_.settings.HasUnsentChanges()) return true;
-    return surface_.AskYesNo(std::string("The changed values (pink) have not been sent to the "
-                                         "ESC. ") +
-                                 what + " and lose them?",
-                             "");
+    return surface_.AskBeforeLoss(std::string("The changed values (pink) have not been sent to "
+                                              "the ESC. ") +
+                                      what + " and lose them?",
+                                  "", "");
 }
 
 bool MainWindowController::SetConnectionTrouble(const std::string& text) {
@@ -464,9 +477,10 @@ void MainWindowController::Custom() {
     surface_.ShowControl(kStylePicture, true);
     if (style_ == DisplayStyle::Dial) surface_.SetPicture(kDialPicture, KnobPicture(-1));
     if (CustomOffered(item)) {
-        // The item's own changed mark (set by ResetCustom) says what is unsent; the
-        // record-wide flag belongs to the motor rotation.
-        settings().ResetCustom(item);
+        // The item's own changed mark (set by ReturnToCustom) says what is unsent; the
+        // record-wide flag belongs to the motor rotation. A dial turn before does not
+        // cost the item its custom value: it comes back, not the factory default.
+        settings().ReturnToCustom(item);
         dialPosition_ = -1;
         previousDialPosition_ = -1;
         currentValue_ = settings().edited[At(item)];
@@ -579,8 +593,18 @@ void MainWindowController::ApplyAvailability() {
     const EscSettings& s = link_.settings;
     surface_.ApplyOptionCounts(s);
     if (page_ == Page::Setup) {
+        // The offered items close up in the grid: an ESC without some leaves no
+        // holes between the others.
+        bool offered[kParameterCount + 1] = {};
         for (int item = 1; item <= kParameterCount; ++item) {
-            surface_.ShowControl(ItemButtonId(item), s.optionCount[At(item)] > 0);
+            offered[item] = s.optionCount[At(item)] > 0;
+        }
+        const ItemGrid grid = PackedItemGrid(large_, width_, offered);
+        for (size_t i = 0; i < grid.items.size(); ++i) {
+            surface_.PlaceControl(ItemButtonId(grid.items[i]), grid.places[i]);
+        }
+        for (int item = 1; item <= kParameterCount; ++item) {
+            surface_.ShowControl(ItemButtonId(item), offered[item]);
         }
     }
     surface_.ShowControl(kRotationButton, Connected() && s.rotationOptionCount > 2);
@@ -713,9 +737,24 @@ void MainWindowController::StoreValue() {
     settings().dialPosition[At(item)] = dialPosition_;
 }
 
+namespace {
+
+// How far the pointer travels from a background press before the window moves
+// with it: a touchpad tap wobbles a pixel or two and is no move.
+constexpr int kWindowMoveSlop = 4;
+
+}  // namespace
+
+void MainWindowController::ArmWindowMove(int x, int y) {
+    windowMovePending_ = true;
+    pressX_ = x;
+    pressY_ = y;
+}
+
 void MainWindowController::OnPress(int x, int y) {
+    windowMovePending_ = false;
     if (busy()) {
-        surface_.StartWindowMove();
+        ArmWindowMove(x, y);
         return;
     }
     bool taken = PressDrift(x, y);
@@ -723,10 +762,21 @@ void MainWindowController::OnPress(int x, int y) {
     knobAngle_ = static_cast<float>(DialAngle(x, y, c.x, c.y));
     if (!taken) taken = PressItem(x, y);
     // A press the dial, bar, arrows or drift switch did not take moves the window.
-    if (!taken) surface_.StartWindowMove();
+    if (!taken) ArmWindowMove(x, y);
 }
 
 void MainWindowController::OnDrag(int x, int y, int clientWidth, int clientHeight) {
+    if (windowMovePending_) {
+        // Handed over while the button is still down, the display server's move
+        // ends with the button's release.
+        const int dx = x - pressX_;
+        const int dy = y - pressY_;
+        if (dx * dx + dy * dy > kWindowMoveSlop * kWindowMoveSlop) {
+            windowMovePending_ = false;
+            surface_.StartWindowMove();
+        }
+        return;
+    }
     if (!dragging_ || !ValidItem(selectedItem_)) return;
     surface_.StopTimer();
     const int item = selectedItem_;
@@ -750,6 +800,7 @@ void MainWindowController::OnDrag(int x, int y, int clientWidth, int clientHeigh
 }
 
 void MainWindowController::OnRelease() {
+    windowMovePending_ = false;
     if (!dragging_) return;
     dragging_ = false;
     if (captured_) {
@@ -777,13 +828,17 @@ PaintPlan MainWindowController::BuildPaintPlan() const {
     const ViewState view = link_.monitor().viewState;
     if (view == ViewState::Hidden) {
         plan.splashPicture = large_ ? 1107 : 1106;
-        plan.splash = ChooseSplashNotice(connectionTrouble_, link_.monitor().identifyProblem);
+        const MonitorState& m = link_.monitor();
+        plan.splash = ChooseSplashNotice(connectionTrouble_, m.identifyProblem,
+                                         m.attached == Attached::Card, m.cardText);
         return plan;
     }
     const EscSettings& s = link_.settings;
     if (view == ViewState::Shown) {
         plan.connected = true;
-        if (link_.monitor().escPresent) {
+        // "ESC CONNECTED" only while the monitor holds the ESC ready: a read or
+        // send refused with "Please connect the ESC" meanwhile must not contradict it.
+        if (link_.monitor().escPresent && !link_.monitor().escNotReady) {
             plan.connectionPicture = 387;
             plan.connectionRect = ConnectionStatusRect(large_, width_, height_);
         }

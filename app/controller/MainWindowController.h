@@ -72,6 +72,12 @@ public:
     // Start-up placement: every control, the button pictures and both panels (hidden)
     // for the chosen layout. The window sizes itself.
     void Initialise(bool large);
+    // The free area of the window's screen. The layout button is offered only where
+    // the other layout fits it (a smaller one always does better): a window larger
+    // than its screen puts its close button out of reach. Unset: either fits.
+    void SetScreenRoom(int width, int height);
+    // The layout button may switch to the other layout now.
+    bool LayoutSwitchOffered() const;
     // The firmware commands' context (button 1009 and the keys); may stay unset.
     void SetFirmwareContext(FirmwareContext* context) { firmware_ = context; }
     // Where the settings kept before a firmware update are found, so they can be
@@ -93,10 +99,15 @@ public:
     void OnCustomListChoice(const std::string& text);
     // Left button press in the client area, outside child controls.
     void OnPress(int x, int y);
-    // Pointer move; only acts while dragging.
+    // Pointer move with the left button held; acts while dragging, and starts the
+    // window move a background press asked for once the pointer has travelled.
     void OnDrag(int x, int y, int clientWidth, int clientHeight);
-    // Left button release.
+    // Left button release (also a move that finds the button already up).
     void OnRelease();
+    // A press on the background waits for the pointer to move before the window
+    // moves with it: a tap that releases at once must not start a move that then
+    // has no release to end it.
+    bool windowMovePending() const { return windowMovePending_; }
     // The connection monitor connected or disconnected (the monitor's viewState).
     void OnConnectionChanged();
     // Item rows, item buttons, the rotation button and the drift switch by the
@@ -185,6 +196,7 @@ private:
     void ReadTeamSetup();
     void OnlineUpdate();
     bool PressDrift(int x, int y);
+    void ArmWindowMove(int x, int y);
     bool PressItem(int x, int y);
     void AfterPositionChange();
     void ShowCustomEditorIfOffered();
@@ -211,6 +223,11 @@ private:
     int currentValue_ = 0;
     bool dragging_ = false;
     bool captured_ = false;
+    bool windowMovePending_ = false;
+    int pressX_ = 0;
+    int pressY_ = 0;
+    int roomWidth_ = 0;
+    int roomHeight_ = 0;
     DriftSoundState driftState_ = DriftSoundState::Off;
     bool driftMediaCreated_ = false;
     bool large_ = false;

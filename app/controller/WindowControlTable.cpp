@@ -14,15 +14,20 @@ constexpr std::array<std::array<int, 2>, 7> kLargeRows = {
 constexpr std::array<std::array<int, 2>, 7> kSmallRows = {
     {{1, 2}, {4, 5}, {14, 6}, {8, 9}, {3, 11}, {10, 12}, {13, 7}}};
 
+// Cell `cell` of the item grid, two to a row.
+Rect ItemCell(int cell, bool large, int w) {
+    const int r = cell / 2;
+    const bool left = cell % 2 == 0;
+    if (large) return Rect{left ? w / 2 - 270 : w / 2 - 2, 38 + 90 * r, 266, 84};
+    return Rect{left ? w / 2 - 210 : w / 2 - 2, 28 + 70 * r, 208, 66};
+}
+
 Rect ItemButtonPlace(const WindowControl& c, const LayoutFrame& f) {
     const auto& rows = f.large ? kLargeRows : kSmallRows;
-    const int w = f.width;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         for (std::size_t column = 0; column < 2; ++column) {
             if (rows[row][column] != c.item) continue;
-            const int r = static_cast<int>(row);
-            if (f.large) return Rect{column == 0 ? w / 2 - 270 : w / 2 - 2, 38 + 90 * r, 266, 84};
-            return Rect{column == 0 ? w / 2 - 210 : w / 2 - 2, 28 + 70 * r, 208, 66};
+            return ItemCell(static_cast<int>(row * 2 + column), f.large, f.width);
         }
     }
     return Rect{};
@@ -126,8 +131,9 @@ std::vector<WindowControl> MakeRows() {
         Button(kReadTeamSetupButton, 30, [](C, F f) {
             return Rect{f.width / 2 - 174, f.height / 2 + 188, 180, 44};
         }, 334, 335),
+        // Under the header line, level with the left menu's first button.
         Button(kOnlineUpdateButton, 31, [](C, F f) {
-            return Rect{f.width / 2 - 124, 38, 246, 52};
+            return Rect{f.width / 2 - 124, f.large ? 60 : 50, 246, 52};
         }, 561, 564),
         Button(kCheckTeamUpdateButton, 32, [](C, F f) {
             return Rect{f.width / 2 - 124, 200, 246, 52};
@@ -143,9 +149,11 @@ std::vector<WindowControl> MakeRows() {
                336, 337),
         Button(kTeamDriver3, 29, [](C, F f) { return Rect{f.width / 2, 288, 204, 188}; },
                330, 331),
-        // Painted by the window itself over this place.
+        // Painted by the window itself over UPDATE FIRMWARE, which started the
+        // transfer: all of the button's face but its frame, so none of its letters
+        // show beside the bar.
         Row(kProgressBar, ControlKind::ProgressBar, 46, [](C, F f) {
-            return f.large ? Rect{25, 428, 180, 24} : Rect{25, 342, 130, 20};
+            return f.large ? Rect{4, 420, 222, 40} : Rect{4, 336, 172, 32};
         }),
         Row(kTeamList, ControlKind::List, 47, [](C, F f) {
             return f.large ? Rect{f.width / 2 - 188, f.height / 2 + 68, 192, 120}
@@ -192,8 +200,10 @@ std::vector<WindowControl> MakeRows() {
                        ? Rect{f.width - f.width / 4 + 10, 100, f.width / 4 - 40, f.height - 186}
                        : Rect{f.width - f.width / 4 + 10, 32, f.width / 4 - 10, f.height - 128};
         }),
+        // In the middle of the dial; in the bar style under the bar's frame.
         Row(kCustomList, ControlKind::DropDownList, 48, [](C, F f) {
-            return Rect{f.width / 2 - 60, f.height / 2 - 10, 108, 240};
+            return Rect{f.width / 2 - 60, Bar(f) ? f.height / 2 + 14 : f.height / 2 - 10, 108,
+                        240};
         }),
         Button(kCustomButton, 2, [](C, F f) {
             return Rect{f.width / 2 - 96, f.height / 2 - 210, 180, 44};
@@ -213,7 +223,7 @@ std::vector<WindowControl> MakeRows() {
         }, "Compare"),
         // Between ONLINE UPDATE and the first check.
         Row(kUpdateHostField, ControlKind::TextField, 54, [](C, F f) {
-            return Rect{f.width / 2 - 124, 120, 246, 32};
+            return Rect{f.width / 2 - 124, f.large ? 144 : 134, 246, 32};
         }),
         // Created after the other controls, so they lie above them.
         Row(kSettingsPanelId, ControlKind::Panel, 49, nullptr),
@@ -245,6 +255,19 @@ std::vector<int> ControlIdsOfKind(ControlKind kind) {
     std::vector<int> ids;
     for (const WindowControl* c : rows) ids.push_back(c->id);
     return ids;
+}
+
+ItemGrid PackedItemGrid(bool large, int width, const bool (&offered)[15]) {
+    ItemGrid grid;
+    const auto& rows = large ? kLargeRows : kSmallRows;
+    for (const auto& row : rows) {
+        for (int item : row) {
+            if (!offered[item]) continue;
+            grid.places.push_back(ItemCell(static_cast<int>(grid.items.size()), large, width));
+            grid.items.push_back(item);
+        }
+    }
+    return grid;
 }
 
 const std::vector<int>& LeftMenuIds() {

@@ -65,5 +65,13 @@ const WindowControl* FindWindowControl(int id);
 std::vector<int> ControlIdsOfKind(ControlKind kind);
 // The nine left-menu buttons, top to bottom.
 const std::vector<int>& LeftMenuIds();
+// The setup page's item buttons of the offered items (count above 0) placed in the
+// grid's order from its first cell on, so an ESC without some items leaves no holes;
+// parallel vectors of item numbers and their places.
+struct ItemGrid {
+    std::vector<int> items;
+    std::vector<Rect> places;
+};
+ItemGrid PackedItemGrid(bool large, int width, const bool (&offered)[15]);
 
 }  // namespace komba

@@ -3,6 +3,10 @@
 #include "app/controller/WindowControls.h"
 #include "link/EscChannel.h"
 #include "settings/EscSettings.h"
+#include "settings/ValueTexts.h"
+
+#include <cmath>
+#include <cstdlib>
 
 namespace komba {
 
@@ -85,13 +89,36 @@ void WindowHost::OptionCountsChanged(const EscSettings& settings) {
     surface_.ApplyOptionCounts(settings);
 }
 
+namespace {
+
+// Every flow measures the temperature in whole degrees Celsius but words it its own
+// way (a read gives Celsius alone, a firmware download two lines): the panel shows
+// it in the one format the connection gives it, whichever flow measured it last.
+std::string PanelTemperature(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double celsius = std::strtod(begin, &end);
+    if (end == begin || !(celsius >= 0 && celsius <= 255)) return text;
+    return TemperatureMonitorText(static_cast<uint8_t>(std::lround(celsius)));
+}
+
+}  // namespace
+
 void WindowHost::LiveValues(const std::string& temperature, const std::string& voltage) {
-    surface_.SetPanelTexts(temperature, voltage);
+    surface_.SetPanelTexts(PanelTemperature(temperature), voltage);
 }
 
 void WindowHost::TransferProgress(int percent) { surface_.SetProgress(percent); }
 
+void WindowHost::TransferPhaseChanged(TransferPhase phase) { surface_.TransferPhaseChanged(phase); }
+
 void WindowHost::TransferEnded() { surface_.ShowControl(kProgressBar, false); }
+
+void WindowHost::SettingsChanged(const EscSettings&) {
+    // The rows first, then the rest of the window (the item on the dial) from them.
+    surface_.RefreshPanel();
+    surface_.Redraw();
+}
 
 void WindowHost::CardReleased() {
     // Until the monitor finds the card (or anything else) again, the update
@@ -114,6 +141,11 @@ void WindowHost::FirmwareUpdated() { surface_.FirmwareUpdated(); }
 bool WindowHost::AskYesNoAbout(const std::string& text, const std::string& detail,
                                const std::string& caption) {
     return surface_.AskYesNoAbout(text, detail, caption);
+}
+
+bool WindowHost::AskBeforeLoss(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+    return surface_.AskBeforeLoss(text, detail, caption);
 }
 
 void WindowHost::CancelOffered(bool offered) {

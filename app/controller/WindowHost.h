@@ -31,13 +31,17 @@ public:
     void OptionCountsChanged(const EscSettings& settings) override;
     void LiveValues(const std::string& temperature, const std::string& voltage) override;
     void TransferProgress(int percent) override;
+    void TransferPhaseChanged(TransferPhase phase) override;
     void TransferEnded() override;
+    void SettingsChanged(const EscSettings& settings) override;
     void CardReleased() override;
     void Redraw() override;
     void ConnectionTrouble(const PortError& error) override;
     void ConnectionTroubleCleared() override;
     void FirmwareUpdated() override;
     bool AskYesNoAbout(const std::string& text, const std::string& detail,
+                       const std::string& caption) override;
+    bool AskBeforeLoss(const std::string& text, const std::string& detail,
                        const std::string& caption) override;
     bool CancelRequested() override { return cancelRequested_; }
     void CancelOffered(bool offered) override;

@@ -2,6 +2,8 @@
 
 #include "app/controller/WindowControlTable.h"
 
+#include <algorithm>
+
 namespace komba {
 
 int ItemButtonId(int item) {
@@ -54,10 +56,27 @@ Rect PaintedSettingsFrameRect(bool large, int w, int h) {
                  : Rect{w - w / 4 + 10, 32, w / 4 - 10, h - 70};
 }
 
+bool LayoutFits(bool large, int roomWidth, int roomHeight) {
+    if (roomWidth <= 0 || roomHeight <= 0) return true;
+    const int w = large ? kLargeWidth : kSmallWidth;
+    const int h = large ? kLargeHeight : kSmallHeight;
+    return w <= roomWidth && h <= roomHeight;
+}
+
+Rect PlaceWindow(const Rect& room, int width, int height) {
+    int x = room.x + (room.width - width) / 2;
+    int y = room.y + (room.height - height) / 2;
+    // Too big a window keeps its title bar and close button in reach: its top and
+    // right edge stay on the screen, whatever then lies past the left and bottom.
+    x = std::max(std::min(x, room.x + room.width - width), room.x + std::min(0, room.width - width));
+    y = std::max(y, room.y);
+    return Rect{x, y, width, height};
+}
+
 int ProgressFill(int percent, bool large) {
     // The bar never fills beyond its own width.
     percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
-    return large ? percent * 18 / 10 : percent * 13 / 10;
+    return (large ? 222 : 172) * percent / 100;
 }
 
 }  // namespace komba

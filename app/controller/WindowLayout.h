@@ -47,6 +47,12 @@ Rect TeamPanelRect(bool large, int width, int height);
 Rect ConnectionStatusRect(bool large, int width, int height);
 // The settings frame picture as the painting of a connected window places it.
 Rect PaintedSettingsFrameRect(bool large, int width, int height);
+// Whether the window of a layout fits a screen's free area (room). A room of
+// unknown size (0 by 0) takes either.
+bool LayoutFits(bool large, int roomWidth, int roomHeight);
+// Where a window of width by height goes in the screen's free area `room`:
+// centred, and never with its top right corner (the close button) off it.
+Rect PlaceWindow(const Rect& room, int width, int height);
 // Filled length of the progress bar for a percent.
 int ProgressFill(int percent, bool large);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/controller/WindowLayout.h"
+#include "link/Host.h"
 
 namespace komba {
 
@@ -98,6 +99,14 @@ public:
                                const std::string& caption) {
         return AskYesNo(text + "\n\n" + detail, caption);
     }
+    // A question whose Yes gives something up for good: its box defaults to No,
+    // so Enter keeps what would be lost.
+    virtual bool AskBeforeLoss(const std::string& text, const std::string& detail,
+                               const std::string& caption) {
+        return detail.empty() ? AskYesNo(text, caption) : AskYesNoAbout(text, detail, caption);
+    }
+    // A firmware update moved on to its next phase.
+    virtual void TransferPhaseChanged(TransferPhase /*phase*/) {}
     // A port operation the window started begins (true) or ends (false). While it
     // runs its waits let the window's events through, and the controller refuses
     // every command; the window shows that and what the operation is doing.

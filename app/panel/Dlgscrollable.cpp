@@ -81,8 +81,8 @@ void CDlgscrollable::CreateRows() {
 
 void CDlgscrollable::LayOut() {
     const PanelRect back = BackgroundRect(large_);
-    contentHeight_ = back.height;
-    content_->setGeometry(0, -pos_, back.width, back.height);
+    contentHeight_ = PanelContentHeight(large_);
+    content_->setGeometry(0, -pos_, back.width, contentHeight_);
     contentBackground_->setGeometry(ToRect(back));
     for (int row = 1; row <= kPanelRows; ++row) {
         const RowGeometry g = RowLayout(row, large_);

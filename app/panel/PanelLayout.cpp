@@ -73,13 +73,16 @@ bool ValidRow(int row) {
     return row >= 1 && row <= kPanelRows;
 }
 
-// Two-line captions need the taller row.
+// Two-line captions need the taller row; in the small layout "THROTTLE PERCENT"
+// wraps once more and the last row needs three lines.
 bool TallRow(int row, bool large) {
     if (row == 9 || row == 11 || row == 15) {
         return true;
     }
-    return !large && (row == 7 || row == 8);
+    return !large && (row == 7 || row == 8 || row == kPanelRows);
 }
+
+constexpr int kContentBottomMargin = 8;
 
 }  // namespace
 
@@ -119,7 +122,12 @@ PanelRect BackgroundRect(bool large) {
 }
 
 PanelRect LegendRect(bool large) {
-    return large ? PanelRect{4, 648, 208, 128} : PanelRect{4, 744, 160, 232};
+    return large ? PanelRect{4, 648, 208, 128} : PanelRect{4, 760, 160, 232};
+}
+
+int PanelContentHeight(bool large) {
+    const PanelRect legend = LegendRect(large);
+    return legend.y + legend.height + kContentBottomMargin;
 }
 
 int ItemOfRow(int row) {

@@ -27,6 +27,9 @@ struct RowGeometry {
 RowGeometry RowLayout(int row, bool large);
 PanelRect BackgroundRect(bool large);
 PanelRect LegendRect(bool large);
+// How far the panel scrolls: to just past the legend under the last row. The
+// background picture is taller and would scroll on into empty space.
+int PanelContentHeight(bool large);
 int PanelWidth(bool large);
 
 // The item shown in row 7..20, or 0; the row of item 1..14, or 0.

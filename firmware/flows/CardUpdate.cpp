@@ -7,6 +7,7 @@
 
 #include "firmware/FirmwareImage.h"
 #include "firmware/flows/CardDataCheck.h"
+#include "firmware/flows/WhereLooked.h"
 #include "link/PortSession.h"
 #include "link/StopRequest.h"
 
@@ -62,7 +63,7 @@ bool EnterStep(FirmwareContext& c, uint8_t byte, bool& cancelled) {
 // How a transfer ended. The card answers its commands with (code, 9); what its
 // answers to the data bytes prove depends on the card (CardDataCheck). Stopped:
 // a stop request ended it at a page store (or before the first data byte).
-enum class CardTransfer { Confirmed, Unconfirmed, Failed, Stopped };
+enum class CardTransfer { Confirmed, Unconfirmed, Failed, Stopped, Cancelled };
 
 struct CardResult {
     CardTransfer outcome = CardTransfer::Confirmed;
@@ -151,7 +152,7 @@ CardResult Transfer(FirmwareContext& c, const std::vector<uint8_t>& v) {
         link.Trace("\ncard did not answer its entry");
         // A signal during the wait: no data byte went out.
         if (StopRequested()) return {CardTransfer::Stopped, "", 0, 0, 0};
-        if (cancelled) return CardFailed("The update was cancelled before the card took anything");
+        if (cancelled) return {CardTransfer::Cancelled, "", 0, 0, 0};
         return CardFailed("The transfer did not start: the card did not answer 235 and 223 "
                           "with 9");
     }
@@ -264,7 +265,7 @@ void ChooseAndWrite(FirmwareContext& c) {
         host.RunFirmwareChooser(c.chooser);
         chosen = c.chooser.ChosenFile();
     } else {
-        host.Message(message, "");
+        host.Message(ChooserClosedText(c.chooser, link, true, message), "");
     }
     if (chosen.empty()) return;
     // The file is read before the user is asked to confirm: a question about a
@@ -284,7 +285,9 @@ void ChooseAndWrite(FirmwareContext& c) {
         host.Message("Open Fail", "Fail");
         return;
     }
-    if (!host.AskYesNo("Confirm Update?", "")) {
+    // As for an ESC, the question names the file and what a Yes does.
+    if (!host.AskBeforeLoss("Confirm Update?",
+                            "\"" + chosen + "\" will be written to the program card.", "")) {
         link.AnswerConnection(false);
         return;
     }
@@ -303,6 +306,10 @@ void ChooseAndWrite(FirmwareContext& c) {
         c.cardStop.storedBytes = result.stored;
         c.cardStop.storedPages = result.pages;
         c.cardStop.fileBytes = DataBytesOf(nibbles.size());
+    } else if (result.outcome == CardTransfer::Cancelled) {
+        // The user's own choice, not a failure: one message says where that leaves
+        // the card.
+        host.Message("Update cancelled: nothing was written to the program card.", "");
     } else if (result.outcome == CardTransfer::Failed) {
         host.Message("Fail", "");
         host.Message(CardAdvice(result), "Fail");

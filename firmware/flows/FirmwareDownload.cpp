@@ -253,6 +253,9 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     }
 
     if (c.transferState == kTransferComplete && !ch.Vanished()) {
+        // Every record is in: from here to the end the ESC restarts and its new
+        // firmware is compared, which the percentage says nothing about.
+        link.host.TransferPhaseChanged(TransferPhase::Checking);
         clock.SleepMs(clock.Scale(kLeaveWaitMs));
         ch.Purge();
         Send(ch, &kLeave, 1);
@@ -268,6 +271,8 @@ DownloadResult Download(FirmwareContext& c, const FirmwareImage& image, LoaderAc
     const bool allSent = c.transferState == kTransferComplete;
     c.transferState = kTransferIdle;
     const bool vanished = ch.Vanished();
+    // The transfer is over before the messages say how it ended.
+    link.host.TransferEnded();
     if (vanished) link.host.Message(DescribePortError(ch.LastError()), "Fail");
     link.host.Message("Download Failure !", "Fail");
     link.host.Message(TransferAdvice(stopped, vanished, allSent, leftLoader), "Fail");
@@ -298,6 +303,14 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
 
     uint8_t sum[3] = {0, 0, 0};
     const bool summed = back && Exchange(ch, cmd::kChecksum1, sum, 3, kChecksumReplyMs);
+    const bool good = summed && sum[1] == expected[0] && sum[2] == expected[1];
+    // Nothing but the ESC's set-up is left once the checksum holds; any other end
+    // is told at once, with the transfer's progress gone from the window.
+    if (good) {
+        link.host.TransferPhaseChanged(TransferPhase::SettingUp);
+    } else {
+        link.host.TransferEnded();
+    }
     if (!summed && (!ch.IsOpen() || ch.Vanished())) {
         // Zeros from a port that is gone are no checksum: the image is unchecked,
         // not known to be bad.
@@ -307,7 +320,6 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
         link.host.Message(kSilentAfterFlash, "Fail");
     } else {
         char trace[96];
-        const bool good = sum[1] == expected[0] && sum[2] == expected[1];
         std::snprintf(trace, sizeof trace, good ? "\ncheck sum SUCCESS %x%x, %x%x\n"
                                                 : "\ncheck sum fail %x%x, %x%x\n",
                       expected[0], expected[1], sum[1], sum[2]);
@@ -336,7 +348,9 @@ bool VerifyAndFinish(FirmwareContext& c, const uint8_t expected[2]) {
             // marks too: what is shown afterwards is what the ESC is given.
             s.ClearEditMarks();
             FlowResult result;
-            if (WriteAllItems(link, result)) {
+            const bool written = WriteAllItems(link, result);
+            link.host.TransferEnded();
+            if (written) {
                 link.host.Redraw();
                 link.host.Message("Download Success", "OK");
                 link.host.FirmwareUpdated();

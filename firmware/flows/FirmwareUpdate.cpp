@@ -10,6 +10,8 @@
 #include "firmware/flows/CardUpdate.h"
 #include "firmware/flows/FirmwareDownload.h"
 #include "firmware/flows/ProductIds.h"
+#include "firmware/flows/WhereLooked.h"
+#include "link/ConnectionMonitor.h"
 #include "link/PortSession.h"
 #include "settings/flows/SettingsFlows.h"
 
@@ -83,7 +85,7 @@ void SplitProductId(EscSettings& s) {
 bool RunChooser(FirmwareContext& c) {
     std::string message;
     if (!c.chooser.Open(message)) {
-        c.link.host.Message(message, "");
+        c.link.host.Message(ChooserClosedText(c.chooser, c.link, false, message), "");
         return false;
     }
     c.link.host.RunFirmwareChooser(c.chooser);
@@ -221,13 +223,14 @@ void UpdateFirmware(FirmwareContext& c) {
     if (link.monitor().attached != Attached::Esc) return;
     link.TakeBackDeclinedConnection();
     UpdateSession session(c);
-    if (link.monitor().escNotReady) {
-        host.Message("Please connect the ESC", "");
-        return;
-    }
     if (!session.IsOpen()) {
         // Nothing can be flashed without the port; the user is told why.
         host.Message(DescribePortError(link.channel.LastError()), "Fail");
+        return;
+    }
+    // One damaged poll does not refuse the update: the ESC is asked once more.
+    if (!ConfirmReady(link)) {
+        host.Message("Please connect the ESC", "");
         return;
     }
 
@@ -268,7 +271,7 @@ void UpdateFirmware(FirmwareContext& c) {
                          "\" will be written to the ESC. Its settings then return to the factory "
                          "defaults";
     detail += s.HasUnsentChanges() ? ": the changed values not sent to the ESC are lost." : ".";
-    const bool yes = host.AskYesNoAbout("Confirm Update?", detail, "");
+    const bool yes = host.AskBeforeLoss("Confirm Update?", detail, "");
     link.AnswerConnection(yes);
     if (!yes) {
         return;

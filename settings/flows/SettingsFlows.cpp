@@ -156,6 +156,7 @@ bool CheckWholeEsc(EscLink& link, const EscSettings& before, const std::vector<i
             return false;
         }
         s.heldCustom = held.custom;
+        s.heldCustomReported = held.heldCustomReported;
         differing = Differing(s, before, dump, held, customSent);
         if (differing.empty()) return true;
         onlyCustom = true;
@@ -308,7 +309,7 @@ FlowResult ReadSettings(EscLink& link) {
         Exchange(link.channel, cmd::kAcknowledge, link.replies.small.data(), 2, kShortReplyMs);
         result.outcome = FlowOutcome::Declined;
     } else if (session.IsOpen()) {
-        if (link.monitor().escNotReady) {
+        if (!ConfirmReady(link)) {
             result = NotReady(link);
         } else if (ReplyProblems problems = FetchRecord(link, RecordRead::ReadCommand);
                    !problems.empty()) {
@@ -316,8 +317,10 @@ FlowResult ReadSettings(EscLink& link) {
         } else {
             DecodeRecord(link);
             link.settings.ClearEditMarks();
-            link.host.Message("Read OK", "");
             link.settings.AdoptCurrent();
+            // The message speaks of the values read: they are on show first.
+            link.host.SettingsChanged(link.settings);
+            link.host.Message("Read OK", "");
         }
     } else {
         result = NoPort(link);
@@ -332,7 +335,7 @@ FlowResult SendSettings(EscLink& link) {
     link.replies.Clear();
 
     if (!session.IsOpen()) return NoPort(link);
-    if (link.monitor().escNotReady) return NotReady(link);
+    if (!ConfirmReady(link)) return NotReady(link);
 
     // A custom value from a file or a setup is held to what the custom editor
     // offers, as one typed on the command line is; the ESC's own value passes.
@@ -357,10 +360,12 @@ FlowResult SendSettings(EscLink& link) {
     }
     const bool ok = WriteAllItems(link, result);
     if (ok) {
-        link.host.Message("Send OK" + KeptText(result.keptAsHeld), "");
         s.unsaved = false;
         s.defaultsAdopted = false;
         s.changed.fill(false);
+        // The values stop being marked unsent before the message says they went.
+        link.host.SettingsChanged(s);
+        link.host.Message("Send OK" + KeptText(result.keptAsHeld), "");
     }
     return result;
 }

@@ -4,7 +4,7 @@
 // that follows fails and shows it.
 #include <string>
 
-#include "cli/Json.h"
+#include "setups/Json.h"
 
 namespace komba::test {
 

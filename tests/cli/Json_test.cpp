@@ -1,4 +1,4 @@
-#include "cli/Json.h"
+#include "setups/Json.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Json.h"
+#include "setups/Json.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"
 #include "tests/cli/JsonFields.h"

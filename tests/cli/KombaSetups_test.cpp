@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Json.h"
 #include "settings/ParameterCatalogue.h"
+#include "setups/Json.h"
 #include "sim/EscProfile.h"
 #include "sim/ProfileText.h"
 #include "sim/TestFirmware.h"

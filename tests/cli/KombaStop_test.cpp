@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/Json.h"
+#include "setups/Json.h"
 #include "sim/TestFirmware.h"
 #include "tests/cli/KombaRun.h"
 

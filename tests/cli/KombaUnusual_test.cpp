@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Json.h"
+#include "setups/Json.h"
 #include "tests/cli/JsonFields.h"
 #include "tests/cli/KombaRun.h"
 #include "tests/cli/Simulator.h"

@@ -262,7 +262,7 @@ TEST_F(OptionsTest, UsageErrors) {
         {{"setups", "show", "a", "--note", "x"}, "--note belongs to setups save"},
         {{"setups", "import", "f", "--force"}, "--force belongs to setups save and setups export"},
         {{"send", "--force"}, "--force belongs to setups save"},
-        {{"setups", "save", "a", "--name", "b"}, "--name belongs to setups import"},
+        {{"setups", "save", "a", "--name", "b"}, "--name belongs to setups import and setups follow"},
         {{"read", "--restore"}, "--restore belongs to flash"},
         {{"card", "x", "--restore"}, "--restore belongs to flash"},
         {{"read", "--data", ""}, "--data needs a folder"},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/Json.h"
 #include "settings/ParameterCatalogue.h"
+#include "setups/Json.h"
 #include "tests/cli/JsonFields.h"
 
 namespace komba {

@@ -181,7 +181,11 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
         int percent, secondsLeft;
         bool cancel;
         const char* expected;
+        TransferPhase phase = TransferPhase::Sending;
+        bool card = false;
     };
+    const TransferPhase checking = TransferPhase::Checking;
+    const TransferPhase settingUp = TransferPhase::SettingUp;
     const Text texts[] = {
         {-1, -1, false, "Working, please wait. Do not unplug the ESC."},
         {-1, -1, true,
@@ -194,9 +198,26 @@ TEST(OperationStatus, SaysProgressTimeLeftAndNotToUnplug) {
         // A counter past 100 is no percentage of anything.
         {101, -1, false, "Writing, please wait. Do not unplug the ESC."},
         {200, 30, false, "Writing, please wait. Do not unplug the ESC."},
+        // After the transfer the phases of a firmware update are named, whatever
+        // the last percent was.
+        {99, 1, false, "All data sent; checking the new firmware. Do not unplug the ESC.",
+         checking},
+        {99, 0, false, "Firmware checked; setting up the ESC. Do not unplug the ESC.", settingUp},
+        // A program card is what must stay plugged in during its update.
+        {-1, -1, true,
+         "Waiting for an answer; nothing is written yet. Do not unplug the program card.",
+         TransferPhase::Sending, true},
+        {42, 17, false, "Writing: 42%, about 17 s left. Do not unplug the program card.",
+         TransferPhase::Sending, true},
     };
     for (const Text& t : texts) {
-        EXPECT_EQ(OperationStatusText(t.percent, t.secondsLeft, t.cancel), t.expected);
+        OperationStatus status;
+        status.percent = t.percent;
+        status.secondsLeft = t.secondsLeft;
+        status.cancelOffered = t.cancel;
+        status.phase = t.phase;
+        status.card = t.card;
+        EXPECT_EQ(OperationStatusText(status), t.expected);
     }
 }
 

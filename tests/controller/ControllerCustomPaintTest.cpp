@@ -17,6 +17,10 @@ TEST(Custom, TakesTheCustomEntryWhereTheCountOffersIt) {
     s.optionCount[5] = 12;
     s.customDefault[8] = 0;
     s.customDefault[9] = 40;  // brake strength pair
+    // An ESC without custom values of its own: the default pair is all there is.
+    s.custom.fill(0);
+    s.heldCustom.fill(0);
+    s.heldCustomReported = false;
     s.edited[5] = 3;
     s.dialPosition[5] = 2;
     s.changed[5] = false;
@@ -196,9 +200,9 @@ TEST(Paint, ProgressBarOnlyInItsModes) {
     t.controller.SetProgress(ProgressMode::Shown, 50);
     PaintPlan plan = t.controller.BuildPaintPlan();
     EXPECT_TRUE(plan.progressShown);
-    EXPECT_EQ(plan.progressFill, 90);
+    EXPECT_EQ(plan.progressFill, 111);
     EXPECT_EQ(plan.progressText, "50%");
-    EXPECT_EQ(plan.progressRect, (Rect{25, 428, 180, 24}));
+    EXPECT_EQ(plan.progressRect, (Rect{4, 420, 222, 40}));
     EXPECT_EQ(plan.splashPicture, 1107);
     t.controller.SetProgress(ProgressMode::NotShown, 100);
     EXPECT_FALSE(t.controller.BuildPaintPlan().progressShown);

@@ -11,16 +11,55 @@ namespace {
 constexpr int W = 800;
 constexpr int H = 600;
 
+// A press and a move of the pointer with the button held: what moves the window.
+void PressAndPull(ControllerFixture& t, int x, int y) {
+    t.controller.OnPress(x, y);
+    t.controller.OnDrag(x + 20, y + 10, W, H);
+}
+
 TEST(Press, OnTheBackgroundMovesTheWindow) {
     ControllerFixture t;
     t.Connect();
-    t.controller.OnPress(40, 580);
+    PressAndPull(t, 40, 580);
     EXPECT_EQ(t.surface.calls, std::vector<std::string>{"move"});
     t.Counts(10);
     t.Select(1);
-    t.controller.OnPress(W / 2 + 200, H / 2);  // beside the dial
+    PressAndPull(t, W / 2 + 200, H / 2);  // beside the dial
     EXPECT_EQ(t.surface.calls, std::vector<std::string>{"move"});
     EXPECT_FALSE(t.controller.dragging());
+}
+
+// The window moves only once the pointer travels with the button down: a tap (or
+// one that wobbles a pixel or two) released at once starts nothing that would
+// then wait for another release.
+TEST(Press, OnTheBackgroundMovesTheWindowOnlyWhenThePointerTravels) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> pulls;  // moves with the button held, from the press
+        bool busy;
+        int moves;
+    };
+    const Case cases[] = {
+        {"tap", {}, false, 0},
+        {"wobble", {{1, 1}, {3, -2}, {4, 0}}, false, 0},
+        {"pull", {{3, 0}, {5, 0}, {40, 9}}, false, 1},
+        {"tap while busy", {}, true, 0},
+        {"pull while busy", {{0, 12}}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerFixture t;
+        t.Connect();
+        if (c.busy) t.controller.BeginWindowWork();
+        t.controller.OnPress(40, 580);
+        for (const auto& d : c.pulls) t.controller.OnDrag(40 + d.first, 580 + d.second, W, H);
+        t.controller.OnRelease();
+        EXPECT_EQ(t.surface.Count("move"), c.moves);
+        // A pull after the release belongs to no press.
+        t.controller.OnDrag(200, 300, W, H);
+        EXPECT_EQ(t.surface.Count("move"), c.moves);
+        EXPECT_FALSE(t.controller.windowMovePending());
+    }
 }
 
 TEST(Press, OnTheDialSetsThePositionWithoutMovingTheWindow) {
@@ -56,7 +95,7 @@ TEST(Press, OnTheBarUsesTheBandsAndItsOwnArea) {
     EXPECT_EQ(t.surface.Count("move"), 0);
     t.controller.OnRelease();
     t.surface.calls.clear();
-    t.controller.OnPress(W / 2 + 120, H / 2);  // outside the press area
+    PressAndPull(t, W / 2 + 120, H / 2);  // outside the press area
     EXPECT_FALSE(t.controller.dragging());
     EXPECT_EQ(t.surface.calls, std::vector<std::string>{"move"});
 }
@@ -85,7 +124,7 @@ TEST(Press, ArrowsStepTheItemAndSkipUnavailableOnes) {
 TEST(Press, ArrowsNeedASelectedItem) {
     ControllerFixture t;
     t.Connect();
-    t.controller.OnPress(W / 2, H / 2 + 220);
+    PressAndPull(t, W / 2, H / 2 + 220);
     EXPECT_EQ(t.controller.selectedItem(), 0);
     EXPECT_EQ(t.surface.calls, std::vector<std::string>{"move"});
 }
@@ -220,6 +259,7 @@ TEST(DriftSwitch, EdgesAndOtherProfiles) {
     Drift other;
     other.link.settings.profile = 1;
     other.PressOn();
+    other.controller.OnDrag(W / 2 - 100, H - 30, W, H);
     EXPECT_EQ(other.controller.driftSoundState(), DriftSoundState::Off);
     EXPECT_EQ(other.surface.calls, std::vector<std::string>{"move"});
 }

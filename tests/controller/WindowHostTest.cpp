@@ -83,6 +83,27 @@ TEST(WindowHost, ConnectionTroubleShowsTheCommandLinesAdvice) {
     }
 }
 
+// The connection, a read and a firmware download word the temperature each their
+// own way; the panel shows it one way.
+TEST(WindowHost, TheTemperatureReachesThePanelInOneFormat) {
+    const struct {
+        const char* given;
+        const char* shown;
+    } cases[] = {
+        {"25.0 C / 77 F", "25.0 C / 77 F"},  // the connection's
+        {"25.0", "25.0 C / 77 F"},           // a read's
+        {"47.0C /\n 117F", "47.0 C / 117 F"},  // a download's, on two lines
+        {"0.0", "0.0 C / 32 F"},
+        {"", ""},                            // nothing measured: nothing made up
+    };
+    for (const auto& c : cases) {
+        RecordingSurface surface;
+        WindowHost host(surface);
+        host.LiveValues(c.given, "7.4");
+        EXPECT_EQ(surface.temperature, c.shown) << c.given;
+    }
+}
+
 TEST(WindowHost, ValuesProgressAndLayoutReachTheWindow) {
     RecordingSurface surface;
     WindowHost host(surface);

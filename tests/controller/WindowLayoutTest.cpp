@@ -21,7 +21,7 @@ struct Case {
 const Case kCases[] = {
     {1003, kDial, {0, 56, 230, 48}, {0, 44, 180, 40}},
     {1011, kDial, {0, 536, 230, 48}, {0, 428, 180, 40}},
-    {1030, kDial, {25, 428, 180, 24}, {25, 342, 130, 20}},
+    {1030, kDial, {4, 420, 222, 40}, {4, 336, 172, 32}},
     {1001, kDial, {970, 10, 16, 16}, {758, 8, 12, 12}},
     {1000, kDial, {988, 10, 16, 16}, {772, 8, 12, 12}},
     {1089, kDial, {778, 100, 216, 582}, {610, 32, 190, 472}},
@@ -41,7 +41,7 @@ const Case kCases[] = {
     {1047, kDial, {338, 722, 80, 40}, {226, 554, 80, 40}},
     {1088, kDial, {598, 722, 80, 44}, {486, 554, 80, 44}},
     {1042, kDial, {180, 348, 456, 207}, {180, 348, 456, 207}},
-    {1023, kDial, {388, 38, 246, 52}, {276, 38, 246, 52}},
+    {1023, kDial, {388, 60, 246, 52}, {276, 50, 246, 52}},
     {1024, kDial, {388, 200, 246, 52}, {276, 200, 246, 52}},
     {1025, kDial, {388, 302, 246, 52}, {276, 302, 246, 52}},
     {1028, kDial, {302, 88, 204, 188}, {190, 88, 204, 188}},
@@ -49,6 +49,7 @@ const Case kCases[] = {
     {1032, kDial, {302, 288, 204, 188}, {190, 288, 204, 188}},
     {1031, kDial, {512, 288, 204, 188}, {400, 288, 204, 188}},
     {1090, kDial, {452, 374, 108, 240}, {340, 290, 108, 240}},
+    {1090, kBar, {452, 398, 108, 240}, {340, 314, 108, 240}},
     // Item buttons: rows in cycle order; the small layout swaps the fourth row.
     {1012, kDial, {242, 38, 266, 84}, {190, 28, 208, 66}},     // item 1
     {1013, kDial, {510, 38, 266, 84}, {398, 28, 208, 66}},     // item 2
@@ -104,13 +105,48 @@ TEST(Panels, PlacedForEachLayout) {
     EXPECT_EQ(PaintedSettingsFrameRect(false, 800, 600), (Rect{610, 32, 190, 530}));
 }
 
+// A window goes onto its screen's free area with its close button (top right) in
+// reach, also where the area is smaller than the window.
+TEST(WindowPlacement, KeepsTheTopRightCornerOnTheScreen) {
+    const struct {
+        const char* name;
+        Rect room;
+        int width;
+        int height;
+    } cases[] = {
+        {"roomy", {0, 0, 1920, 1080}, 1024, 768},
+        {"exact", {0, 0, 1024, 768}, 1024, 768},
+        {"panel on the left and top", {64, 32, 1216, 992}, 800, 600},
+        {"too narrow", {0, 0, 800, 900}, 1024, 768},
+        {"too small", {0, 0, 800, 600}, 1024, 768},
+        {"second screen", {1920, 0, 1280, 1024}, 1024, 768},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect at = PlaceWindow(c.room, c.width, c.height);
+        EXPECT_EQ(at.width, c.width);
+        EXPECT_EQ(at.height, c.height);
+        // Top edge and top right corner on the screen.
+        EXPECT_GE(at.y, c.room.y);
+        EXPECT_LE(at.x + at.width, c.room.x + c.room.width);
+        EXPECT_GE(at.x + at.width, c.room.x);
+        const bool fits = c.width <= c.room.width && c.height <= c.room.height;
+        EXPECT_EQ(LayoutFits(c.width == kLargeWidth, c.room.width, c.room.height), fits);
+        if (fits) {
+            EXPECT_GE(at.x, c.room.x);
+            EXPECT_LE(at.y + at.height, c.room.y + c.room.height);
+        }
+    }
+    EXPECT_TRUE(LayoutFits(true, 0, 0)) << "a screen of unknown size takes either";
+}
+
 TEST(ProgressFill, ScalesWithTheLayoutAndStaysInTheBar) {
     const struct {
         int percent;
         bool large;
         int fill;
-    } cases[] = {{0, true, 0},   {50, true, 90},  {100, true, 180}, {50, false, 65},
-                 {100, false, 130}, {7, false, 9}, {150, true, 180}, {-5, false, 0}};
+    } cases[] = {{0, true, 0},   {50, true, 111},  {100, true, 222}, {50, false, 86},
+                 {100, false, 172}, {7, false, 12}, {150, true, 222}, {-5, false, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(ProgressFill(c.percent, c.large), c.fill) << c.percent << " " << c.large;
     }

@@ -49,15 +49,52 @@ TEST(ReadSettings, ReadsTheWholeSequenceAndSaysReadOk) {
     EXPECT_FALSE(t.channel.IsOpen());
 }
 
-TEST(ReadSettings, RefusesWhileTheEscIsNotReady) {
-    Connected t;
+bool IsPoll(const std::vector<uint8_t>& frame) {
+    return frame.size() == 1 && (frame[0] == 250 || frame[0] == 249 || frame[0] == 233);
+}
+
+// The monitor holds the ESC not ready, and the ESC answers its polls so (214).
+void HoldNotReady(Connected& t) {
     t.link.monitorState().escNotReady = true;
-    size_t mark = t.channel.frames.size();
-    FlowResult r = ReadSettings(t.link);
-    EXPECT_EQ(r.outcome, FlowOutcome::NotReady);
-    EXPECT_EQ(t.host.messages, std::vector<std::string>{"Please connect the ESC"});
-    EXPECT_TRUE(t.FramesSince(mark).empty());
-    EXPECT_TRUE(t.host.timerRunning);
+    t.channel.damage = [](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        if (IsPoll(frame) && reply.size() > 1) reply[1] = 214;
+    };
+}
+
+// The monitor's last poll held the ESC not ready; one damaged reply does that
+// too. The read and the send ask the ESC once more on their own port: an ESC
+// still not ready is refused after that one poll and nothing else, a ready one
+// is read or written as usual.
+TEST(SettingsFlows, AnEscHeldNotReadyIsAskedOnceMoreBeforeItIsRefused) {
+    const struct {
+        const char* name;
+        bool stillNotReady;
+    } cases[] = {{"still not ready", true}, {"a damaged poll before", false}};
+    for (const auto& c : cases) {
+        for (bool send : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (send ? ", send" : ", read"));
+            Connected t;
+            t.link.monitorState().escNotReady = true;
+            if (c.stillNotReady) HoldNotReady(t);
+            const size_t mark = t.channel.frames.size();
+            const FlowResult r = send ? SendSettings(t.link) : ReadSettings(t.link);
+            const Frames frames = t.FramesSince(mark);
+            ASSERT_FALSE(frames.empty());
+            EXPECT_TRUE(IsPoll(frames[0]));
+            if (c.stillNotReady) {
+                EXPECT_EQ(r.outcome, FlowOutcome::NotReady);
+                EXPECT_EQ(t.host.messages, std::vector<std::string>{"Please connect the ESC"});
+                EXPECT_EQ(frames.size(), 1u) << "nothing but the poll";
+                EXPECT_TRUE(t.link.monitor().escNotReady);
+            } else {
+                EXPECT_EQ(r.outcome, FlowOutcome::Done);
+                ASSERT_EQ(t.host.messages.size(), 1u);
+                EXPECT_EQ(t.host.messages[0], send ? "Send OK" : "Read OK");
+                EXPECT_FALSE(t.link.monitor().escNotReady);
+            }
+            EXPECT_TRUE(t.host.timerRunning);
+        }
+    }
 }
 
 TEST(ReadSettings, AfterADeclinedQuestionSendsZeroInsteadOfReading) {
@@ -285,15 +322,6 @@ TEST(SendSettings, MissingDumpNeverPassesForVerification) {
     EXPECT_EQ(r.failedItem, "Motor Rotation");
 }
 
-TEST(SendSettings, RefusesWhileTheEscIsNotReady) {
-    Connected t;
-    t.link.monitorState().escNotReady = true;
-    size_t mark = t.channel.frames.size();
-    EXPECT_EQ(SendSettings(t.link).outcome, FlowOutcome::NotReady);
-    EXPECT_EQ(t.host.messages, std::vector<std::string>{"Please connect the ESC"});
-    EXPECT_TRUE(t.FramesSince(mark).empty());
-}
-
 TEST(SendSettings, PortVanishingMidSendStopsWithItsMessage) {
     sim::Faults f;
     f.exitOn[227] = 1;
@@ -316,16 +344,14 @@ TEST(SettingsFlows, EveryEndingRestoresThePortAndTheMonitorOnce) {
         {"read", false, [](Connected&) {}, FlowOutcome::Done},
         {"read, no port", false, [](Connected& t) { t.channel.refuseOpen = true; },
          FlowOutcome::NoPort},
-        {"read, not ready", false, [](Connected& t) { t.link.monitorState().escNotReady = true; },
-         FlowOutcome::NotReady},
+        {"read, not ready", false, HoldNotReady, FlowOutcome::NotReady},
         {"read, declined", false,
          [](Connected& t) { t.link.monitorState().connectAnswer = ConnectDeclined; },
          FlowOutcome::Declined},
         {"send", true, [](Connected&) {}, FlowOutcome::Done},
         {"send, no port", true, [](Connected& t) { t.channel.refuseOpen = true; },
          FlowOutcome::NoPort},
-        {"send, not ready", true, [](Connected& t) { t.link.monitorState().escNotReady = true; },
-         FlowOutcome::NotReady},
+        {"send, not ready", true, HoldNotReady, FlowOutcome::NotReady},
         {"send, value not offered (kept as the ESC had it)", true,
          [](Connected& t) { t.link.settings.edited[1] = t.link.settings.optionCount[1] + 1; },
          FlowOutcome::Done},

@@ -115,7 +115,9 @@ TEST(FirmwareKeys, ModelChangeWritesTheNewIdentity) {
     EXPECT_EQ(t.link.settings.productIdHigh, 1);
     EXPECT_EQ(t.link.settings.productIdLow, 10);
     EXPECT_EQ(t.esc.Profile().productId, 0x1A);
-    EXPECT_TRUE(t.Shown("No File Read"));  // the update command follows
+    bool noFile = false;  // the update command follows
+    for (const auto& m : t.host.messages) noFile = noFile || m.rfind("No File Read\n", 0) == 0;
+    EXPECT_TRUE(noFile);
     EXPECT_TRUE(t.host.timerRunning);
 }
 

@@ -319,11 +319,16 @@ TEST(FirmwareUpdate, CancelIsOfferedOnlyUntilTheLoaderOrCardAnswers) {
 TEST(FirmwareUpdate, ChooserMessagesWhenNothingFits) {
     Flashing t;
     UpdateFirmware(t.context);
-    EXPECT_TRUE(t.Shown("No File Read"));
+    // Each names the folder looked in and the model looked for, where the
+    // chooser's own word would leave the racer guessing.
+    EXPECT_TRUE(t.ShownWith("No File Read\nLooked in "));
+    EXPECT_TRUE(t.ShownWith(" for firmware files (*.spg) for the ESC model \"Solvanta-R\": there "
+                            "are none."));
     Flashing u;
     u.AddImage("s-mod1 V30.spg", 4);
     UpdateFirmware(u.context);
-    EXPECT_TRUE(u.Shown("No Related File"));
+    EXPECT_TRUE(u.ShownWith("No Related File\nLooked in "));
+    EXPECT_TRUE(u.ShownWith(": none of the files there is for it."));
 }
 
 TEST(FirmwareUpdate, BadImageTextIsRefusedBeforeAnythingIsSent) {
@@ -453,11 +458,31 @@ TEST(FirmwareUpdate, PortLostMidFlashSaysWhereTheEscStands) {
     }
 }
 
+// The monitor holds the ESC not ready, and the ESC answers its polls so (214).
+void HoldNotReady(Flashing& t) {
+    t.link.monitorState().escNotReady = true;
+    t.channel.damage = [](const std::vector<uint8_t>& frame, std::vector<uint8_t>& reply) {
+        const bool poll =
+            frame.size() == 1 && (frame[0] == 250 || frame[0] == 249 || frame[0] == 233);
+        if (poll && reply.size() > 1) reply[1] = 214;
+    };
+}
+
+// An ESC the monitor holds not ready is asked once more: refused while it stays
+// so, updated when the monitor's word came from a single damaged poll.
 TEST(FirmwareUpdate, NotReadyEscIsRefused) {
     Flashing t;
-    t.link.monitorState().escNotReady = true;
+    t.AddImage("r-mod1 V30.spg", 4);
+    HoldNotReady(t);
     UpdateFirmware(t.context);
     EXPECT_TRUE(t.Shown("Please connect the ESC"));
+    EXPECT_EQ(t.RecordsSent(), 0);
+    Flashing u;
+    u.AddImage("r-mod1 V30.spg", 4);
+    u.link.monitorState().escNotReady = true;
+    UpdateFirmware(u.context);
+    EXPECT_FALSE(u.Shown("Please connect the ESC"));
+    EXPECT_TRUE(u.ShownWith("Download Success"));
 }
 
 // A program card on the port, and its files.
@@ -556,8 +581,9 @@ TEST(CardUpdate, SilentCardEndsWithAMessageAndCanBeAbandoned) {
         t.host.cancelAfter = 3;
         UpdateFirmware(t.context);
         EXPECT_EQ(t.FramesOf(235), 3);
-        EXPECT_TRUE(t.Shown("Fail"));
-        EXPECT_TRUE(t.ShownWith("cancelled before the card took anything"));
+        // The user's own Cancel is no failure: one message, no bare "Fail".
+        EXPECT_FALSE(t.Shown("Fail"));
+        EXPECT_TRUE(t.Shown("Update cancelled: nothing was written to the program card."));
         EXPECT_FALSE(t.ShownWith("did not answer 235"));
         EXPECT_EQ(t.host.cancelOffers, (std::vector<bool>{true, false}));
     }
@@ -775,7 +801,7 @@ TEST(CardUpdate, AfterAFailedOrCancelledUpdateTheMonitorFindsWhatIsOnThePort) {
     const Case cases[] = {
         {"failed transfer", corrupt, [](Card&) {}, "data byte 5"},
         {"cancelled wait for a silent card", silent, [](Card& t) { t.host.cancelAfter = 3; },
-         "cancelled before the card took anything"},
+         "Update cancelled: nothing was written to the program card."},
         {"chooser cancelled", {}, [](Card& t) { t.host.chooserCancels = true; }, nullptr},
         {"update not confirmed", {}, [](Card& t) { t.host.defaultAnswer = false; }, nullptr},
         {"no card file", {}, [](Card& t) { t.noFile = true; }, "No File Read"},
@@ -855,8 +881,7 @@ TEST(FirmwareUpdate, EveryEndingRestoresThePortAndTheMonitorOnce) {
     };
     const Case cases[] = {
         {"no port", [](Flashing& t) { t.channel.refuseOpen = true; }, "", {}},
-        {"not ready", [](Flashing& t) { t.link.monitorState().escNotReady = true; },
-         "Please connect the ESC", {}},
+        {"not ready", HoldNotReady, "Please connect the ESC", {}},
         {"chooser cancelled", [](Flashing& t) { t.host.chooserCancels = true; }, "", {}},
         {"not an image",
          [](Flashing& t) { std::ofstream(t.dir.File("r-mod1 V30.spg")) << "no image\n"; }, "",

@@ -83,7 +83,7 @@ TEST(Dlgscrollable, FontsAndGeometryFollowTheLayout) {
     EXPECT_EQ(panel.Legend()->FontSize(), 70);
     EXPECT_EQ(panel.Caption(9)->geometry(), QRect(4, 204, 100, 38));
     EXPECT_EQ(panel.Separator(9)->geometry(), QRect(0, 216, 228, 34));
-    EXPECT_EQ(panel.ContentHeight(), 1552);
+    EXPECT_EQ(panel.ContentHeight(), PanelContentHeight(true));
 
     panel.SetLayout(0);
     EXPECT_FALSE(panel.IsLarge());
@@ -91,15 +91,15 @@ TEST(Dlgscrollable, FontsAndGeometryFollowTheLayout) {
     EXPECT_EQ(panel.Value(7)->FontSize(), 70);
     EXPECT_EQ(panel.Legend()->FontSize(), 70);
     EXPECT_EQ(panel.Value(7)->geometry(), QRect(84, 208, 76, 38));
-    EXPECT_EQ(panel.Legend()->geometry(), QRect(4, 744, 160, 232));
-    EXPECT_EQ(panel.ContentHeight(), 1952);
+    EXPECT_EQ(panel.Legend()->geometry(), QRect(4, 760, 160, 232));
+    EXPECT_EQ(panel.ContentHeight(), PanelContentHeight(false));
 }
 
 TEST(Dlgscrollable, ResizeSetsTheScrollBar) {
     CDlgscrollable panel(nullptr, true, QStringLiteral("/nonexistent"));
     PlaceLarge(panel);
     EXPECT_EQ(panel.VisibleHeight(), kLargeHeight);
-    EXPECT_EQ(panel.Range(), 1552 - kLargeHeight);
+    EXPECT_EQ(panel.Range(), PanelContentHeight(true) - kLargeHeight);
     EXPECT_EQ(panel.ScrollBar()->maximum(), panel.Range());
     EXPECT_EQ(panel.ScrollBar()->pageStep(), kLargeHeight);
     EXPECT_TRUE(panel.ScrollBar()->isEnabled());
@@ -118,11 +118,13 @@ TEST(Dlgscrollable, ResizeSetsTheScrollBar) {
 TEST(Dlgscrollable, ScrollCommandsMoveTheContentAndTheBar) {
     CDlgscrollable panel(nullptr, false, QStringLiteral("/nonexistent"));
     PlaceSmall(panel);
-    const int range = 1952 - kSmallHeight;  // line 73, page 146
+    const int range = PanelContentHeight(false) - kSmallHeight;
+    const int line = LineStep(range);
+    const int page = PageStep(range);
     panel.OnVScroll(ScrollCode::LineDown);
-    EXPECT_EQ(panel.ScrollPos(), 73);
-    EXPECT_EQ(panel.ContentOffset(), -73);
-    EXPECT_EQ(panel.ScrollBar()->value(), 73);
+    EXPECT_EQ(panel.ScrollPos(), line);
+    EXPECT_EQ(panel.ContentOffset(), -line);
+    EXPECT_EQ(panel.ScrollBar()->value(), line);
     panel.OnVScroll(ScrollCode::ThumbTrack, range - 10);
     panel.OnVScroll(ScrollCode::LineDown);
     EXPECT_EQ(panel.ScrollPos(), range);
@@ -130,8 +132,8 @@ TEST(Dlgscrollable, ScrollCommandsMoveTheContentAndTheBar) {
 
     // The bar's own buttons go through the same rule.
     panel.ScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
-    EXPECT_EQ(panel.ScrollPos(), range - 146);
-    EXPECT_EQ(panel.ContentOffset(), -(range - 146));
+    EXPECT_EQ(panel.ScrollPos(), range - page);
+    EXPECT_EQ(panel.ContentOffset(), -(range - page));
 
     panel.SetLayout(0);
     EXPECT_EQ(panel.ScrollPos(), 0);
@@ -142,7 +144,7 @@ TEST(Dlgscrollable, ScrollCommandsMoveTheContentAndTheBar) {
 TEST(Dlgscrollable, WheelStepsOneLinePerMessage) {
     CDlgscrollable panel(nullptr, true, QStringLiteral("/nonexistent"));
     PlaceLarge(panel);
-    const int line = (1552 - kLargeHeight) / 20;
+    const int line = LineStep(PanelContentHeight(true) - kLargeHeight);
     auto wheel = [&panel](int delta) {
         QWheelEvent event(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, delta),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

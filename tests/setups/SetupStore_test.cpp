@@ -73,7 +73,7 @@ TEST(SetupStore, KeepsEveryFieldOfASavedSetup) {
     std::vector<komba::Setup> all = again.List();
     ASSERT_EQ(1u, all.size());
     ExpectSameValues(saved, all[0]);
-    EXPECT_EQ(std::vector<std::string>{"2"},
+    EXPECT_EQ(std::vector<std::string>{"3"},
               Sql(again.Path(), "PRAGMA user_version"));
 }
 
@@ -219,63 +219,10 @@ TEST(SetupStore, MigratesAnEmptyVersionZeroDatabase) {
     ASSERT_EQ(std::vector<std::string>{"0"}, Sql(path, "PRAGMA user_version"));
     SetupStore store(folder.path());
     ASSERT_TRUE(store.Open()) << store.ProblemText();
-    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
+    EXPECT_EQ(std::vector<std::string>{"3"}, Sql(path, "PRAGMA user_version"));
     komba::Setup s = SampleSetup("after migration");
     EXPECT_EQ(SaveOutcome::Saved, store.Save(s, false));
     EXPECT_TRUE(store.Find("after migration").has_value());
-}
-
-// A store of the first layout, as komba 1.2.0 wrote it, with one setup in it.
-// Its setups keep every value and do not know the ESC's factory defaults,
-// which that layout did not keep; new setups keep them.
-TEST(SetupStore, MigratesAFirstLayoutStoreKeepingItsSetups) {
-    StoreFolder folder;
-    const std::string path = folder.File(kSetupStoreName);
-    std::string table =
-        "CREATE TABLE setups (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, note "
-        "TEXT NOT NULL DEFAULT '', kind TEXT NOT NULL, created TEXT NOT NULL, esc_model TEXT NOT "
-        "NULL DEFAULT '', firmware TEXT NOT NULL DEFAULT '', product_id INTEGER NOT NULL DEFAULT "
-        "0, lot_id1 INTEGER NOT NULL DEFAULT 0, lot_id2 INTEGER NOT NULL DEFAULT 0, rotation "
-        "INTEGER NOT NULL DEFAULT 0, rotation_count INTEGER NOT NULL DEFAULT 0, custom TEXT NOT "
-        "NULL DEFAULT ''";
-    std::string columns, values;
-    for (int n = 1; n <= kParameterCount; ++n) {
-        table += ", option" + std::to_string(n) + " INTEGER NOT NULL DEFAULT 0";
-        columns += ", option" + std::to_string(n);
-        values += ", " + std::to_string(n % 3 + 1);
-    }
-    for (int n = 1; n <= kParameterCount; ++n) {
-        table += ", count" + std::to_string(n) + " INTEGER NOT NULL DEFAULT 0";
-        columns += ", count" + std::to_string(n);
-        values += ", 4";
-    }
-    ASSERT_TRUE(Sql(path, table + "); PRAGMA user_version = 1;"
-                                  "INSERT INTO setups (name, note, kind, created, esc_model, "
-                                  "firmware, rotation, rotation_count, custom" + columns +
-                                  ") VALUES ('old one', 'from before', 'saved', "
-                                  "'2026-01-02 03:04:05', 'RS-X', 'MOD1', 1, 2, "
-                                  "'000102030405060708090a0b0c0d'" + values + ")")
-                    .empty());
-
-    SetupStore store(folder.path());
-    std::optional<komba::Setup> old = store.Find("old one");
-    ASSERT_TRUE(old.has_value()) << store.ProblemText();
-    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
-    EXPECT_EQ("from before", old->note);
-    EXPECT_EQ("2026-01-02 03:04:05", old->when);
-    EXPECT_EQ(1, old->rotation);
-    EXPECT_EQ(13, old->custom[13]);
-    for (int n = 1; n <= kParameterCount; ++n) {
-        EXPECT_EQ(n % 3 + 1, old->options[n]) << n;
-        EXPECT_EQ(4, old->optionCount[n]) << n;
-    }
-    EXPECT_FALSE(old->defaults.known);
-
-    komba::Setup fresh = SampleSetup("new one");
-    ASSERT_EQ(SaveOutcome::Saved, store.Save(fresh, false));
-    std::optional<komba::Setup> back = store.Find("new one");
-    ASSERT_TRUE(back.has_value());
-    ExpectSameValues(fresh, *back);
 }
 
 TEST(SetupStore, AZeroLengthFileIsANewStore) {
@@ -453,6 +400,105 @@ TEST(UserDataFolder, ChoosesTheOverrideThenTheEnvironment) {
     SetupStore nowhere("");
     EXPECT_FALSE(nowhere.Open());
     EXPECT_EQ(StoreProblem::CannotCreate, nowhere.Problem());
+}
+
+// Stores of the earlier layouts: the rows as those komba versions wrote them
+// keep every value; they did not keep the ESC's factory defaults, and feeds can
+// be followed once the store is opened.
+TEST(SetupStore, StoresOfEarlierLayoutsKeepTheirSetups) {
+    std::string dropDefaults =
+        "ALTER TABLE setups DROP COLUMN defaults_known; ALTER TABLE setups DROP COLUMN "
+        "rotation_default; ALTER TABLE setups DROP COLUMN custom_default;";
+    for (int n = 1; n <= kParameterCount; ++n) {
+        dropDefaults += " ALTER TABLE setups DROP COLUMN default" + std::to_string(n) + ";";
+    }
+    struct Case {
+        const char* layout;
+        std::string back;  // SQL that takes a store of today back to that layout
+    };
+    const Case cases[] = {
+        {"before feeds",
+         dropDefaults + "DROP INDEX setups_feed_name; ALTER TABLE setups DROP COLUMN feed_id; "
+                        "DROP TABLE feeds; PRAGMA user_version = 1;"},
+        {"before factory defaults", dropDefaults + "PRAGMA user_version = 2;"},
+    };
+    for (const Case& c : cases) {
+        StoreFolder folder;
+        const std::string path = folder.File(kSetupStoreName);
+        {
+            SetupStore store(folder.path());
+            komba::Setup s = SampleSetup(c.layout);
+            ASSERT_EQ(SaveOutcome::Saved, store.Save(s, false));
+        }
+        ASSERT_TRUE(Sql(path, c.back).empty()) << c.layout;
+        SetupStore store(folder.path());
+        std::optional<komba::Setup> kept = store.Find(c.layout);
+        ASSERT_TRUE(kept.has_value()) << c.layout << ": " << store.ProblemText();
+        komba::Setup expected = SampleSetup(c.layout);
+        expected.defaults = FactoryDefaults{};
+        ExpectSameValues(expected, *kept);
+        EXPECT_EQ(std::vector<std::string>{"3"}, Sql(path, "PRAGMA user_version")) << c.layout;
+        FollowedFeed feed{0, "club", "http://club.example/komba-feed.json", ""};
+        EXPECT_EQ(FollowOutcome::Followed, store.Follow(feed)) << store.ProblemText();
+        // A setup saved now keeps its defaults.
+        komba::Setup fresh = SampleSetup("new one");
+        ASSERT_EQ(SaveOutcome::Saved, store.Save(fresh, false));
+        std::optional<komba::Setup> back = store.Find("new one");
+        ASSERT_TRUE(back.has_value());
+        ExpectSameValues(fresh, *back);
+    }
+}
+
+// Fetched setups sit beside the user's own without taking their names, are
+// found as FEED/NAME, and go only with their feed.
+TEST(SetupStore, FetchedSetupsAreReadOnlyAndNeverTakenForTheUsersOwn) {
+    StoreFolder folder;
+    SetupStore store(folder.path());
+    komba::Setup own = SampleSetup("carpet");
+    ASSERT_EQ(SaveOutcome::Saved, store.Save(own, false));
+    FollowedFeed club{0, "club", "http://club.example/komba-feed.json", ""};
+    FollowedFeed team{0, "team", "http://team.example/komba-feed.json", ""};
+    ASSERT_EQ(FollowOutcome::Followed, store.Follow(club));
+    ASSERT_EQ(FollowOutcome::Followed, store.Follow(team));
+    FollowedFeed again{0, "other", club.url, ""};
+    EXPECT_EQ(FollowOutcome::UrlTaken, store.Follow(again));
+    again = {0, "club", "http://else.example/", ""};
+    EXPECT_EQ(FollowOutcome::NameTaken, store.Follow(again));
+
+    komba::Setup fetched = SampleSetup("carpet", 1, 2);
+    fetched.options[5] = 3;
+    komba::Setup onlyInClub = SampleSetup("wet", 1, 2);
+    ASSERT_TRUE(store.ReplaceFeedSetups(club, {fetched, onlyInClub})) << store.ProblemText();
+    ASSERT_TRUE(store.ReplaceFeedSetups(team, {onlyInClub}));
+
+    // The plain name is the user's own; the feed's is FEED/NAME.
+    EXPECT_EQ(own.id, store.Find("carpet")->id);
+    std::optional<komba::Setup> clubCarpet = store.Find("club/carpet");
+    ASSERT_TRUE(clubCarpet.has_value());
+    EXPECT_EQ(SetupKind::Fetched, clubCarpet->kind);
+    EXPECT_EQ("club", clubCarpet->source);
+    EXPECT_EQ(3, clubCarpet->options[5]);
+    // A name two feeds share is no answer by itself.
+    EXPECT_FALSE(store.Find("wet").has_value());
+    EXPECT_TRUE(store.Find("team/wet").has_value());
+
+    EXPECT_FALSE(store.Delete("club/carpet"));
+    EXPECT_NE(std::string::npos, store.ProblemText().find("read-only"));
+    // A later fetch keeps the id of a setup that stays and drops the others.
+    ASSERT_TRUE(store.ReplaceFeedSetups(club, {fetched}));
+    EXPECT_EQ(clubCarpet->id, store.Find("club/carpet")->id);
+    EXPECT_FALSE(store.Find("club/wet").has_value());
+    EXPECT_TRUE(store.Find("wet").has_value()) << "now only the team feed has it";
+
+    FollowedFeed removed;
+    size_t count = 0;
+    ASSERT_TRUE(store.Unfollow("club", removed, count));
+    EXPECT_EQ(1u, count);
+    EXPECT_EQ(club.url, removed.url);
+    EXPECT_FALSE(store.Find("club/carpet").has_value());
+    EXPECT_EQ(own.id, store.Find("carpet")->id);
+    EXPECT_EQ(2u, store.List().size());  // the own carpet and the team feed's wet
+    EXPECT_FALSE(store.Unfollow("club", removed, count));
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ struct SimWindowOptions {
     std::string profile;  // file name under sim/profiles; empty: the simulator's default
     std::vector<std::string> simArgs;
     int screenHeight = 700;  // the small layout, 800 by 600
+    int screenWidth = -1;    // negative: the platform screen's
+    // The display server's window move as the window asks for it; empty: the
+    // platform's own (none offscreen).
+    std::function<bool(QWindow&)> systemMove;
     // Where the panel finds "res/"; empty: the build's own pictures.
     std::string panelFolder;
     bool internalMode = false;  // the asset folder holds the internal-mode marker
@@ -55,6 +59,9 @@ struct SimWindowOptions {
     std::string portPath;
     bool discover = false;
     std::shared_ptr<PortSystem> portSystem;  // null: the real calls
+    // The window's own question boxes, answered by the test with keys; the
+    // messages are still recorded.
+    bool ownQuestionBoxes = false;
 };
 
 class SimWindow {
@@ -86,6 +93,8 @@ public:
         }
         options.portSystem = o.portSystem;
         options.screenHeight = o.screenHeight;
+        options.screenWidth = o.screenWidth;
+        options.systemMove = o.systemMove;
         options.soundFolder = dir.path();
         options.driftSoundPath = std::string(KOMBA_WAV_DIR) + "/aggressive_drifting_sounds.mp3";
         options.soundOutput = [this] {
@@ -97,6 +106,10 @@ public:
             messages.push_back({text.toStdString(), caption.toStdString(), {}});
             if (onMessage) onMessage(messages.back());
         });
+        if (o.ownQuestionBoxes) {
+            dlg->show();
+            return;
+        }
         dlg->SetQuestionBox([this](const QString& text, const QString& caption) {
             questions.push_back({text.toStdString(), caption.toStdString(), {}});
             return AnswerTo(questions.back());

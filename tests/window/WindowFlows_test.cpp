@@ -196,7 +196,11 @@ TEST(WindowFlows, TeamSettingOpensTheTeamPageAndChangesNoValue) {
 }
 
 TEST(WindowFlows, LayoutSwitchKeepsPageSelectionValuesAndMarks) {
-    SimWindow s;
+    // A screen the large layout fits, though too low to start with it.
+    SimWindowOptions o;
+    o.screenWidth = 1280;
+    o.screenHeight = 768;
+    SimWindow s(o);
     ASSERT_TRUE(s.ok());
     ASSERT_TRUE(s.Connect());
     TurnToLeft(s, kDragBrake);
@@ -244,11 +248,11 @@ TEST(WindowFlows, CustomBrakeStrengthIsChosenAndSent) {
     s.Button(kCustomButton);
 
     EXPECT_TRUE(settings.IsCustom(kBrakeStrength));
-    EXPECT_EQ(settings.CustomValue(kBrakeStrength), 100) << "the ESC's default custom value";
+    EXPECT_EQ(settings.CustomValue(kBrakeStrength), 75) << "the ESC's own custom value";
     QComboBox& list = *s.dlg->CustomList();
     ASSERT_TRUE(s.Shown(kCustomList));
     ASSERT_GT(list.count(), 1);
-    EXPECT_EQ(list.currentText().trimmed(), QStringLiteral("100%"));
+    EXPECT_EQ(list.currentText().trimmed(), QStringLiteral("75%"));
     EXPECT_EQ(s.dlg->LastPaint().dialPosition, -1);
     EXPECT_EQ(s.dlg->LastPaint().knobPicture, 871);
 
@@ -259,7 +263,7 @@ TEST(WindowFlows, CustomBrakeStrengthIsChosenAndSent) {
     ASSERT_EQ(list.currentIndex(), from - 1);
     const std::string chosen = list.currentText().toStdString();
     const int v = std::stoi(chosen);
-    ASSERT_NE(v, 100);
+    ASSERT_NE(v, 75);
 
     EXPECT_EQ(settings.CustomValue(kBrakeStrength), v) << chosen;
     const auto bytes = settings.CustomBytes(kBrakeStrength);
@@ -352,7 +356,6 @@ private:
 struct FlashSeen {
     int chooserShown = 0;
     std::vector<std::string> listed;
-    int percentAtSuccess = -1;
     bool barShownAtSuccess = false;
 };
 
@@ -370,7 +373,6 @@ void FlashFromTheWindow(SimWindow& s, FlashSeen& seen) {
 
     s.onMessage = [&s, &seen](const test::ShownMessage& m) {
         if (m.text != "Download Success") return;
-        seen.percentAtSuccess = s.dlg->Progress().Percent();
         seen.barShownAtSuccess = s.dlg->LastPaint().progressShown;
     };
     ChooserAnswerer chooser;
@@ -396,8 +398,8 @@ TEST(WindowFlows, FirmwareUpdateThroughTheChooser) {
     EXPECT_EQ(s.questions[0].text, "Confirm Update?");
     EXPECT_EQ(s.questions[1].text, "Restore the settings from before the update?");
     EXPECT_TRUE(s.Said("Download Success"));
-    EXPECT_EQ(seen.percentAtSuccess, 99) << "the counter's last step";
-    EXPECT_TRUE(seen.barShownAtSuccess);
+    // The transfer is over before its last message: no bar stands under it.
+    EXPECT_FALSE(seen.barShownAtSuccess);
     sim::EscProfile held;
     ASSERT_TRUE(s.State(held));
     EXPECT_EQ(held.settings[kRotationDumpByte], held.defaults[kRotationDumpByte])

@@ -318,12 +318,18 @@ TEST(WindowTellsUser, ProgressBarDoesNotOutliveItsFlash) {
         ASSERT_TRUE(s.Connect());
         bool barSeen = false;
         int barPixelsSeen = 0;
-        s.onMessage = [&](const test::ShownMessage&) {
-            if (!s.dlg->Progress().isVisible()) return;
+        // Looked at during the transfer: the bar is gone before the flash's last
+        // message.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (barPixelsSeen > 0 || !s.dlg->Progress().isVisible()) return;
             barSeen = true;
             barPixelsSeen = std::max(barPixelsSeen, BarPixels(*s.dlg));
-        };
+        });
+        watch.start();
         Flash(s);
+        watch.stop();
         EXPECT_TRUE(barSeen) << "the bar shows while its flash reports";
         EXPECT_GT(barPixelsSeen, 0) << "the bar's fill is green";
         for (int tick = 0; tick < 12; ++tick) {

@@ -1,7 +1,8 @@
 #pragma once
 // A small JSON value, writer and reader: enough for the settings backup that
-// `read --json` writes and `send --from` reads back. Input is bounded in size
-// and depth so a damaged file costs nothing but an error message.
+// `read --json` writes and `send --from` reads back, and the index of a setups
+// feed. Input is bounded in size and depth so a damaged file costs nothing but
+// an error message.
 #include <map>
 #include <string>
 #include <vector>
