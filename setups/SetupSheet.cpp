@@ -56,8 +56,7 @@ SheetContent SheetOfSetup(const Setup& setup) {
         item.label = FindParameter(n)->label;
         item.value = ShownValueText(n, setup.options[n], shown);
         if (known) {
-            const std::string factoryText =
-                ShownValueText(n, setup.defaults.options[n], factory);
+            const std::string factoryText = ShownValueText(n, setup.defaults.options[n], factory);
             // The option numbers count as well as the words: two options this
             // tool has no words for read the same ("Unrecognised").
             item.differs =

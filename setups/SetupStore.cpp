@@ -113,12 +113,12 @@ bool CreateVersion2(CDbSQLite& db) {
 // Version 3 keeps the ESC's factory defaults with a setup. Rows of earlier
 // versions did not keep them and stay marked as not knowing them.
 bool AddFactoryDefaults(CDbSQLite& db) {
-    bool ok = db.DirectStatement(
-                  "ALTER TABLE setups ADD COLUMN defaults_known INTEGER NOT NULL DEFAULT 0") &&
-              db.DirectStatement(
-                  "ALTER TABLE setups ADD COLUMN rotation_default INTEGER NOT NULL DEFAULT 0") &&
-              db.DirectStatement(
-                  "ALTER TABLE setups ADD COLUMN custom_default TEXT NOT NULL DEFAULT ''");
+    bool ok =
+        db.DirectStatement(
+            "ALTER TABLE setups ADD COLUMN defaults_known INTEGER NOT NULL DEFAULT 0") &&
+        db.DirectStatement(
+            "ALTER TABLE setups ADD COLUMN rotation_default INTEGER NOT NULL DEFAULT 0") &&
+        db.DirectStatement("ALTER TABLE setups ADD COLUMN custom_default TEXT NOT NULL DEFAULT ''");
     for (int n = 1; ok && n <= kParameterCount; ++n) {
         ok = db.DirectStatement("ALTER TABLE setups ADD COLUMN default" + std::to_string(n) +
                                 " INTEGER NOT NULL DEFAULT 0");

@@ -30,7 +30,9 @@ const QColor kMuted(0x60, 0x60, 0x60);
 const QColor kMarkColor(0xc0, 0x30, 0x20);
 const QColor kStripe(0xf0, 0xf0, 0xf0);
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
+QString Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
+}
 
 // The command line has no application object; the window has its own, which is
 // used as it is. The offscreen platform is taken whatever QT_QPA_PLATFORM
@@ -50,7 +52,8 @@ public:
             own_ = std::make_unique<QGuiApplication>(argc, argv);
         }
         RegisterSheetFont();
-        for (const char* file : {":/sheet-fonts/DejaVuSans.ttf", ":/sheet-fonts/DejaVuSans-Bold.ttf"}) {
+        for (const char* file :
+             {":/sheet-fonts/DejaVuSans.ttf", ":/sheet-fonts/DejaVuSans-Bold.ttf"}) {
             QFontDatabase::addApplicationFont(QString::fromLatin1(file));
         }
     }
@@ -92,7 +95,8 @@ public:
               const QColor& color, Qt::Alignment align = Qt::AlignLeft) {
         p_.setFont(font);
         p_.setPen(color);
-        const QString fitted = p_.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(Px(w)));
+        const QString fitted =
+            p_.fontMetrics().elidedText(text, Qt::ElideRight, static_cast<int>(Px(w)));
         p_.drawText(Rect(x, y, w, h), static_cast<int>(align | Qt::AlignVCenter), fitted);
     }
 

@@ -43,8 +43,8 @@ struct SheetBench {
     }
     // Saves the ESC's settings after the edits as kName.
     void SaveSetup() {
-        const KombaResult sent = Run({"send", "--set", "ABS=3", "--custom", "PAC3=55",
-                                      "--set", "Runningmode=2", "--rotation", "CCW"});
+        const KombaResult sent = Run({"send", "--set", "ABS=3", "--custom", "PAC3=55", "--set",
+                                      "Runningmode=2", "--rotation", "CCW"});
         ASSERT_EQ(0, sent.status) << sent.err;
         const KombaResult saved = Run({"setups", "save", kName, "--note", kNote});
         ASSERT_EQ(0, saved.status) << saved.err;

@@ -53,13 +53,14 @@ TEST(SetupSheet, MarksExactlyTheItemsThatDifferFromTheFactoryDefaults) {
     const Case cases[] = {
         {"all at their defaults", [](komba::Setup&) {}, {}},
         {"another option", [](komba::Setup& s) { s.options[4] = 5; }, {4}},
-        {"the custom option with another value",
-         [](komba::Setup& s) { s.custom[11] = 55; }, {5}},
-        {"a plain option where the default is custom", [](komba::Setup& s) { s.options[5] = 3; },
+        {"the custom option with another value", [](komba::Setup& s) { s.custom[11] = 55; }, {5}},
+        {"a plain option where the default is custom",
+         [](komba::Setup& s) { s.options[5] = 3; },
          {5}},
         {"an option komba has no words for", [](komba::Setup& s) { s.options[4] = 0; }, {4}},
         {"the other rotation", [](komba::Setup& s) { s.rotation = 1; }, {0}},
-        {"several", [](komba::Setup& s) {
+        {"several",
+         [](komba::Setup& s) {
              s.options[1] = 1 + s.options[1] % 4;
              s.custom[11] = 0;
              s.rotation = 1;

@@ -73,8 +73,7 @@ TEST(SetupStore, KeepsEveryFieldOfASavedSetup) {
     std::vector<komba::Setup> all = again.List();
     ASSERT_EQ(1u, all.size());
     ExpectSameValues(saved, all[0]);
-    EXPECT_EQ(std::vector<std::string>{"3"},
-              Sql(again.Path(), "PRAGMA user_version"));
+    EXPECT_EQ(std::vector<std::string>{"3"}, Sql(again.Path(), "PRAGMA user_version"));
 }
 
 TEST(SetupStore, SavedNamesAreUniqueAndReplacedOnlyWhenAsked) {
@@ -417,9 +416,9 @@ TEST(SetupStore, StoresOfEarlierLayoutsKeepTheirSetups) {
         std::string back;  // SQL that takes a store of today back to that layout
     };
     const Case cases[] = {
-        {"before feeds",
-         dropDefaults + "DROP INDEX setups_feed_name; ALTER TABLE setups DROP COLUMN feed_id; "
-                        "DROP TABLE feeds; PRAGMA user_version = 1;"},
+        {"before feeds", dropDefaults +
+                             "DROP INDEX setups_feed_name; ALTER TABLE setups DROP COLUMN feed_id; "
+                             "DROP TABLE feeds; PRAGMA user_version = 1;"},
         {"before factory defaults", dropDefaults + "PRAGMA user_version = 2;"},
     };
     for (const Case& c : cases) {
