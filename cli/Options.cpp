@@ -7,6 +7,7 @@
 
 #include "cli/ParameterNames.h"
 #include "settings/ParameterCatalogue.h"
+#include "setups/SetupSheet.h"
 
 namespace komba {
 
@@ -49,6 +50,9 @@ const char* const kUsage =
     "  setups rename NAME|ID NEWNAME   a snapshot given a name is kept as a saved setup\n"
     "  setups export NAME|ID FILE [--force]   write a setup as `read --json` does\n"
     "  setups import FILE [--name NAME]       save a `read --json` file as a setup\n"
+    "  setups sheet NAME|ID FILE       a setup's sheet to print, one page: PDF or PNG by\n"
+    "                   FILE's extension (.pdf, .png); the items that differ from the\n"
+    "                   ESC's factory defaults are marked\n"
     "  setups publish DIR NAME|ID... [--title TEXT]\n"
     "                   write the setups as a feed into DIR (its index komba-feed.json), for\n"
     "                   any static web host; publishing again replaces the feed\n"
@@ -162,6 +166,7 @@ const LibraryAction kLibraryActions[] = {
     {"setups", "rename", 2, 2, " NAME|ID NEWNAME"},
     {"setups", "export", 2, 2, " NAME|ID FILE"},
     {"setups", "import", 1, 1, " FILE"},
+    {"setups", "sheet", 2, 2, " NAME|ID FILE"},
     {"setups", "publish", 2, kMaxPublished + 1, " DIR NAME|ID..."},
     {"setups", "follow", 1, 1, " URL"},
     {"setups", "unfollow", 1, 1, " NAME|URL"},
@@ -209,6 +214,11 @@ bool CheckLibraryCommand(const CliOptions& o, std::string& error) {
         }
     }
     const bool setups = o.command == "setups";
+    if (setups && o.action == "sheet" && !SheetFormatOfFile(o.operands[1])) {
+        error = "setups sheet writes PDF or PNG: FILE must end in .pdf or .png, got '" +
+                o.operands[1] + "'";
+        return false;
+    }
     if (!o.note.empty() && !(setups && o.action == "save")) {
         error = "--note belongs to setups save";
         return false;

@@ -25,10 +25,14 @@
 #include "settings/Json.h"
 #include "setups/RestoreAfterFlash.h"
 #include "setups/SetupFile.h"
+#include "setups/SetupSheet.h"
 #include "setups/TeamSetups.h"
 #include "teamsettings/CDbSQLite.h"
 #include "teamsettings/TeamSettingList.h"
 #include "teamsettings/TeamSettingStore.h"
+#ifdef KOMBA_SHEET
+#include "sheet/SheetRenderer.h"
+#endif
 
 namespace komba {
 
@@ -297,6 +301,50 @@ int RenameSetup(SetupStore& store, const Setup& setup, const std::string& name, 
     return kExitFailed;
 }
 
+// ---- sheet ----
+
+#ifdef KOMBA_SHEET
+int WriteSheet(const Setup& s, const std::string& file, const std::string& storePath,
+               std::FILE* err) {
+    if (IsSameFile(file, storePath)) {
+        std::fprintf(err, "%s is the setups store itself; choose another file.\n", file.c_str());
+        return kExitFailed;
+    }
+    // The sheet takes the file's name by a rename, which would put a file in
+    // place of a link, a FIFO or a device: only a regular file is replaced.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    const bool exists = !error && std::filesystem::exists(status);
+    if (exists && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(err,
+                     "%s is not a regular file; a sheet replaces only a regular file. Nothing "
+                     "was written.\n",
+                     file.c_str());
+        return kExitFailed;
+    }
+    const SheetFormat format = *SheetFormatOfFile(file);
+    const SheetContent sheet = SheetOfSetup(s);
+    std::string bytes, why;
+    if (!RenderSheet(sheet, format, bytes, why)) {
+        std::fprintf(err, "The sheet could not be drawn: %s. Nothing was written.\n", why.c_str());
+        return kExitFailed;
+    }
+    if (!WriteWholeFile(file, bytes, why)) {
+        std::fprintf(err, "Cannot write %s: %s.\n", file.c_str(), why.c_str());
+        return kExitFailed;
+    }
+    std::fprintf(err, "%s the sheet of '%s' (%s) %s %s.\n", exists ? "Replaced" : "Wrote",
+                 Printable(s.name).c_str(), format == SheetFormat::Pdf ? "PDF" : "PNG",
+                 exists ? "in" : "to", file.c_str());
+    if (!s.defaults.known) {
+        std::fprintf(err,
+                     "The ESC's factory defaults are not known for this setup, so no item is "
+                     "marked as differing from them.\n");
+    }
+    return kExitOk;
+}
+#endif
+
 // ---- team ----
 
 const char* DriverName(int driver) {
@@ -539,6 +587,16 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
         std::optional<TeamSetup> team = FindTeam(assetFolder, o.operands[0], err);
         return team ? ShowTeam(*team, o.json, out) : kExitFailed;
     }
+#ifndef KOMBA_SHEET
+    // Said before the store is looked at: no setup could change the answer.
+    if (o.action == "sheet") {
+        std::fprintf(err,
+                     "This build of komba cannot write setup sheets: it was built without a PDF "
+                     "writer. Nothing was written to %s.\n",
+                     o.operands[1].c_str());
+        return kExitFailed;
+    }
+#endif
     if (IsFeedAction(o)) return RunFeedCommand(o, out, err);
     SetupStore store(UserDataFolder(o.dataFolder));
     // diff keeps exit status 1 for "different"; its trouble is 2.
@@ -550,6 +608,9 @@ int RunLibraryCommand(const CliOptions& o, const std::string& assetFolder, std::
     if (!first) return trouble;
     if (o.action == "show") return ShowSetup(*first, o.json, out);
     if (o.action == "export") return ExportSetup(*first, o.operands[1], o.force, store.Path(), err);
+#ifdef KOMBA_SHEET
+    if (o.action == "sheet") return WriteSheet(*first, o.operands[1], store.Path(), err);
+#endif
     if (o.action == "diff") {
         std::optional<Setup> second = FindSetup(store, o.operands[1], err);
         if (!second) return trouble;

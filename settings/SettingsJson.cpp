@@ -31,6 +31,8 @@ JsonValue SettingsToJson(const EscSettings& s) {
     j.Set("rotation", JsonValue::Number(s.rotation));
     j.Set("rotationText", JsonValue::String(s.rotationText));
     j.Set("rotationCode", JsonValue::Number(s.heldCodes[kRotationDumpByte]));
+    // The factory default of the rotation, beside the parameters' "default".
+    j.Set("rotationDefault", JsonValue::Number(s.rotationDefault));
     j.Set("custom", NumberArray(s.custom.data(), s.custom.size()));
     j.Set("customDefault", NumberArray(s.customDefault.data(), s.customDefault.size()));
     JsonValue params = JsonValue::Array();

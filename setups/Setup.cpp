@@ -40,6 +40,17 @@ Setup SetupFromSettings(const EscSettings& s, SetupValues which) {
     setup.esc.productId = s.productId;
     setup.esc.lotId1 = s.lotId1;
     setup.esc.lotId2 = s.lotId2;
+    // A read always fills the defaults (an unrecognised code reads as option 1),
+    // so a record without a single one never had them read.
+    for (int n = 1; n <= kParameterCount; ++n) {
+        if (s.defaults[n] != 0) setup.defaults.known = true;
+    }
+    if (setup.defaults.known) {
+        setup.defaults.options = s.defaults;
+        setup.defaults.options[0] = 0;
+        setup.defaults.custom = s.customDefault;
+        setup.defaults.rotation = s.rotationDefault;
+    }
     return setup;
 }
 
@@ -59,6 +70,11 @@ EscSettings SettingsOfSetup(const Setup& setup) {
     s.productId = static_cast<uint8_t>(setup.esc.productId);
     s.lotId1 = static_cast<uint8_t>(setup.esc.lotId1);
     s.lotId2 = static_cast<uint8_t>(setup.esc.lotId2);
+    if (setup.defaults.known) {
+        s.defaults = setup.defaults.options;
+        s.customDefault = setup.defaults.custom;
+        s.rotationDefault = setup.defaults.rotation;
+    }
     return s;
 }
 

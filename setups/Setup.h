@@ -28,6 +28,17 @@ struct EscIdentity {
     int lotId2 = 0;
 };
 
+// The ESC's factory defaults as it reported them when the setup was taken (a
+// defaults load puts these options and rotation back). A sheet marks the items
+// that differ from them. Setups kept before komba stored them, and files
+// without them, do not know them: nothing can then be said to differ.
+struct FactoryDefaults {
+    bool known = false;
+    ParamArray options{};              // index 0 unused
+    std::array<uint8_t, 12> custom{};  // in the order of EscSettings::customDefault
+    int rotation = 0;                  // 0 CW, 1 CCW
+};
+
 struct Setup {
     int64_t id = 0;  // the store's row id; 0 before it is stored
     std::string name;
@@ -40,6 +51,7 @@ struct Setup {
     std::array<uint8_t, 14> custom{};  // in the order of EscSettings::custom
     int rotation = 0;                  // 0 CW, 1 CCW
     int rotationOptionCount = 0;
+    FactoryDefaults defaults;
     // A fetched setup's feed: its row id in the store and the name the user
     // follows it by; 0 and empty for the user's own.
     int64_t feedId = 0;
@@ -47,11 +59,13 @@ struct Setup {
 };
 
 // A setup of the record's values (identity, counts, custom bytes and rotation
-// always from the ESC's side of the record).
+// always from the ESC's side of the record; the factory defaults when the
+// record holds them).
 Setup SetupFromSettings(const EscSettings& s, SetupValues which);
 
 // A record that shows the setup as the ESC would: current = edited = options,
 // so the value texts, the tables and the JSON of a read serve a setup as well.
+// The factory defaults are filled in when the setup knows them.
 EscSettings SettingsOfSetup(const Setup& setup);
 
 struct ApplyReport {

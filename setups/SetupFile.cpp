@@ -107,6 +107,42 @@ std::string TextMember(const JsonValue& o, const char* key) {
     return v != nullptr && v->IsString() ? v->string() : std::string();
 }
 
+// The factory defaults a `read --json` file (or an export) carries: each
+// parameter's "default", "customDefault" and "rotationDefault". They only tell
+// what the ESC's defaults were, so a file without them, or with one outside what
+// the ESC offers, is still imported; its setup then does not know its defaults
+// rather than knowing wrong ones.
+FactoryDefaults FactoryDefaultsFromJson(const JsonValue& j, const ParamArray& counts) {
+    FactoryDefaults d;
+    const JsonValue* params = j.Find("parameters");
+    for (const JsonValue& p : params->items()) {
+        int number = 0, option = 0;
+        IntMember(p, "number", 1, kParameterCount, number);
+        if (!IntMember(p, "default", 0, 255, option)) return {};
+        const int count = counts[number];
+        if (count > 0 && (option < 1 || option > count)) return {};
+        d.options[number] = option;
+    }
+    const JsonValue* custom = j.Find("customDefault");
+    if (custom == nullptr || !custom->IsArray() || custom->items().size() != d.custom.size()) {
+        return {};
+    }
+    for (size_t i = 0; i < d.custom.size(); ++i) {
+        const JsonValue& b = custom->items()[i];
+        if (!b.IsNumber() || !(b.number() >= 0 && b.number() <= 255) ||
+            b.number() != std::floor(b.number())) {
+            return {};
+        }
+        d.custom[i] = static_cast<uint8_t>(b.number());
+    }
+    if (!IntMember(j, "rotationDefault", 0, 1, d.rotation)) return {};
+    // An export of a setup that did not know its defaults writes 0 for each.
+    for (int n = 1; n <= kParameterCount; ++n) {
+        if (d.options[n] != 0) d.known = true;
+    }
+    return d;
+}
+
 // A `read --json` file (or an export) as a setup. Everything the setup holds is
 // checked: a file with a value out of range is refused as a whole.
 bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
@@ -173,6 +209,7 @@ bool SetupFromJson(const JsonValue& j, Setup& setup, std::string& error) {
     if (IntMember(j, "lotId1", 0, 255, id)) s.lotId1 = static_cast<uint8_t>(id);
     if (IntMember(j, "lotId2", 0, 255, id)) s.lotId2 = static_cast<uint8_t>(id);
     setup = SetupFromSettings(s, SetupValues::Held);
+    setup.defaults = FactoryDefaultsFromJson(j, s.optionCount);
     setup.note = TextMember(j, "note");
     return true;
 }
@@ -347,5 +384,11 @@ ImportResult ImportSetupFile(SetupStore& store, const std::string& file, const s
     result.why = store.ProblemText();
     return result;
 }
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& why) {
+    return WriteFileWhole(path, bytes, true, why);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) { return SameFile(a, b); }
 
 }  // namespace komba

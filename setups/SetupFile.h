@@ -23,6 +23,12 @@ bool ReadSettingsFile(const std::string& path, std::string& text, std::string& w
 // The file's name without its folder and its extension.
 std::string FileStem(const std::string& path);
 
+// Writes `bytes` to `path` whole or not at all (a part file first, which then
+// takes the name, replacing a file there). False with the reason in `why`.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& why);
+// True when both paths name one existing file.
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // The setup as its file holds it.
 std::string SetupFileText(const Setup& setup);
 

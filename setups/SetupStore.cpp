@@ -24,7 +24,7 @@ const char* const kSetupStoreName = "setups.sqlite";
 namespace {
 
 // The layout this komba writes. Every later layout adds a step to Migrate.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 constexpr char kSavedKind[] = "saved";
 constexpr char kAutomaticKind[] = "auto";
@@ -43,10 +43,14 @@ std::string ColumnList() {
                           "lot_id1, lot_id2, rotation, rotation_count, custom";
     for (int n = 1; n <= kParameterCount; ++n) columns += ", option" + std::to_string(n);
     for (int n = 1; n <= kParameterCount; ++n) columns += ", count" + std::to_string(n);
-    return columns + ", feed_id";
+    columns += ", feed_id, defaults_known, rotation_default, custom_default";
+    for (int n = 1; n <= kParameterCount; ++n) columns += ", default" + std::to_string(n);
+    return columns;
 }
-constexpr int kColumnCount = 14 + 2 * kParameterCount;
-constexpr int kFeedIdColumn = kColumnCount - 1;
+constexpr int kFeedIdColumn = 13 + 2 * kParameterCount;
+// Where the factory defaults start among the columns.
+constexpr int kDefaultsColumn = kFeedIdColumn + 1;
+constexpr int kColumnCount = kDefaultsColumn + 3 + kParameterCount;
 
 // The columns read: those written, then the name of the feed a setup came from.
 std::string ReadColumnList() {
@@ -106,6 +110,22 @@ bool CreateVersion2(CDbSQLite& db) {
                               "WHERE kind = 'feed'");
 }
 
+// Version 3 keeps the ESC's factory defaults with a setup. Rows of earlier
+// versions did not keep them and stay marked as not knowing them.
+bool AddFactoryDefaults(CDbSQLite& db) {
+    bool ok =
+        db.DirectStatement(
+            "ALTER TABLE setups ADD COLUMN defaults_known INTEGER NOT NULL DEFAULT 0") &&
+        db.DirectStatement(
+            "ALTER TABLE setups ADD COLUMN rotation_default INTEGER NOT NULL DEFAULT 0") &&
+        db.DirectStatement("ALTER TABLE setups ADD COLUMN custom_default TEXT NOT NULL DEFAULT ''");
+    for (int n = 1; ok && n <= kParameterCount; ++n) {
+        ok = db.DirectStatement("ALTER TABLE setups ADD COLUMN default" + std::to_string(n) +
+                                " INTEGER NOT NULL DEFAULT 0");
+    }
+    return ok;
+}
+
 // Step v takes a store of version v to version v + 1.
 bool MigrationStep(CDbSQLite& db, int from) {
     switch (from) {
@@ -113,12 +133,15 @@ bool MigrationStep(CDbSQLite& db, int from) {
             return CreateVersion1(db);
         case 1:
             return CreateVersion2(db);
+        case 2:
+            return AddFactoryDefaults(db);
         default:
             return false;
     }
 }
 
-std::string HexOf(const std::array<uint8_t, 14>& bytes) {
+template <size_t N>
+std::string HexOf(const std::array<uint8_t, N>& bytes) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
     for (uint8_t b : bytes) {
@@ -135,8 +158,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::array<uint8_t, 14> BytesOfHex(const std::string& text) {
-    std::array<uint8_t, 14> bytes{};
+template <size_t N>
+std::array<uint8_t, N> BytesOfHex(const std::string& text) {
+    std::array<uint8_t, N> bytes{};
     for (size_t i = 0; i < bytes.size() && 2 * i + 1 < text.size(); ++i) {
         const int high = HexDigit(text[2 * i]);
         const int low = HexDigit(text[2 * i + 1]);
@@ -204,13 +228,21 @@ Setup SetupOfRow(const CSqlStatement& row) {
     s.esc.lotId2 = row.ColumnInt(9);
     s.rotation = row.ColumnInt(10);
     s.rotationOptionCount = row.ColumnInt(11);
-    s.custom = BytesOfHex(row.ColumnText(12));
+    s.custom = BytesOfHex<14>(row.ColumnText(12));
     for (int n = 1; n <= kParameterCount; ++n) {
         s.options[n] = row.ColumnInt(12 + n);
         s.optionCount[n] = row.ColumnInt(12 + kParameterCount + n);
     }
     s.feedId = row.ColumnInt(kFeedIdColumn);
-    s.source = row.ColumnText(kFeedIdColumn + 1);
+    s.source = row.ColumnText(kColumnCount);
+    s.defaults.known = row.ColumnInt(kDefaultsColumn) != 0;
+    if (s.defaults.known) {
+        s.defaults.rotation = row.ColumnInt(kDefaultsColumn + 1);
+        s.defaults.custom = BytesOfHex<12>(row.ColumnText(kDefaultsColumn + 2));
+        for (int n = 1; n <= kParameterCount; ++n) {
+            s.defaults.options[n] = row.ColumnInt(kDefaultsColumn + 2 + n);
+        }
+    }
     return s;
 }
 
@@ -227,7 +259,14 @@ bool BindSetup(CSqlStatement& st, const Setup& s) {
         ok = st.BindInt(12 + n, s.options[n]) &&
              st.BindInt(12 + kParameterCount + n, s.optionCount[n]);
     }
-    return ok && st.BindInt(kFeedIdColumn, static_cast<int>(s.feedId));
+    ok = ok && st.BindInt(kFeedIdColumn, static_cast<int>(s.feedId)) &&
+         st.BindInt(kDefaultsColumn, s.defaults.known ? 1 : 0) &&
+         st.BindInt(kDefaultsColumn + 1, s.defaults.rotation) &&
+         st.BindText(kDefaultsColumn + 2, HexOf(s.defaults.custom));
+    for (int n = 1; ok && n <= kParameterCount; ++n) {
+        ok = st.BindInt(kDefaultsColumn + 2 + n, s.defaults.options[n]);
+    }
+    return ok;
 }
 
 enum class HeaderVerdict { Absent, Empty, Sound, NotDatabase, Damaged, Unreadable };

@@ -130,7 +130,7 @@ TEST(SettingsJson, OneMemberAndOneParameterPerLine) {
         if (line.rfind("  \"", 0) == 0) ++members;
         if (line.rfind("    {\"number\": ", 0) == 0) ++parameters;
     }
-    EXPECT_EQ(members, 17);
+    EXPECT_EQ(members, 18);
     EXPECT_EQ(parameters, 14);
     EXPECT_EQ(lines.front(), "{");
     EXPECT_EQ(lines.back(), "}");

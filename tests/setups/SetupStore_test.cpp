@@ -32,6 +32,10 @@ void ExpectSameValues(const komba::Setup& want, const komba::Setup& got) {
     EXPECT_EQ(want.custom, got.custom);
     EXPECT_EQ(want.rotation, got.rotation);
     EXPECT_EQ(want.rotationOptionCount, got.rotationOptionCount);
+    EXPECT_EQ(want.defaults.known, got.defaults.known);
+    EXPECT_EQ(want.defaults.options, got.defaults.options);
+    EXPECT_EQ(want.defaults.custom, got.defaults.custom);
+    EXPECT_EQ(want.defaults.rotation, got.defaults.rotation);
 }
 
 bool IsLocalTime(const std::string& when) {
@@ -69,8 +73,7 @@ TEST(SetupStore, KeepsEveryFieldOfASavedSetup) {
     std::vector<komba::Setup> all = again.List();
     ASSERT_EQ(1u, all.size());
     ExpectSameValues(saved, all[0]);
-    EXPECT_EQ(std::vector<std::string>{"2"},
-              Sql(again.Path(), "PRAGMA user_version"));
+    EXPECT_EQ(std::vector<std::string>{"3"}, Sql(again.Path(), "PRAGMA user_version"));
 }
 
 TEST(SetupStore, SavedNamesAreUniqueAndReplacedOnlyWhenAsked) {
@@ -215,7 +218,7 @@ TEST(SetupStore, MigratesAnEmptyVersionZeroDatabase) {
     ASSERT_EQ(std::vector<std::string>{"0"}, Sql(path, "PRAGMA user_version"));
     SetupStore store(folder.path());
     ASSERT_TRUE(store.Open()) << store.ProblemText();
-    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
+    EXPECT_EQ(std::vector<std::string>{"3"}, Sql(path, "PRAGMA user_version"));
     komba::Setup s = SampleSetup("after migration");
     EXPECT_EQ(SaveOutcome::Saved, store.Save(s, false));
     EXPECT_TRUE(store.Find("after migration").has_value());
@@ -398,27 +401,51 @@ TEST(UserDataFolder, ChoosesTheOverrideThenTheEnvironment) {
     EXPECT_EQ(StoreProblem::CannotCreate, nowhere.Problem());
 }
 
-// A store written before feeds existed: the rows as that komba wrote them.
-TEST(SetupStore, AStoreOfTheFirstLayoutKeepsItsSetupsWhenFeedsArrive) {
-    StoreFolder folder;
-    const std::string path = folder.File(kSetupStoreName);
-    {
-        SetupStore store(folder.path());
-        komba::Setup s = SampleSetup("before feeds");
-        ASSERT_EQ(SaveOutcome::Saved, store.Save(s, false));
+// Stores of the earlier layouts: the rows as those komba versions wrote them
+// keep every value; they did not keep the ESC's factory defaults, and feeds can
+// be followed once the store is opened.
+TEST(SetupStore, StoresOfEarlierLayoutsKeepTheirSetups) {
+    std::string dropDefaults =
+        "ALTER TABLE setups DROP COLUMN defaults_known; ALTER TABLE setups DROP COLUMN "
+        "rotation_default; ALTER TABLE setups DROP COLUMN custom_default;";
+    for (int n = 1; n <= kParameterCount; ++n) {
+        dropDefaults += " ALTER TABLE setups DROP COLUMN default" + std::to_string(n) + ";";
     }
-    // Back to the first layout, as the previous komba left it.
-    Sql(path,
-        "DROP INDEX setups_feed_name; ALTER TABLE setups DROP COLUMN feed_id; DROP TABLE feeds; "
-        "PRAGMA user_version = 1;");
-    ASSERT_EQ(std::vector<std::string>{"1"}, Sql(path, "PRAGMA user_version"));
-    SetupStore store(folder.path());
-    std::optional<komba::Setup> kept = store.Find("before feeds");
-    ASSERT_TRUE(kept.has_value()) << store.ProblemText();
-    ExpectSameValues(SampleSetup("before feeds"), *kept);
-    EXPECT_EQ(std::vector<std::string>{"2"}, Sql(path, "PRAGMA user_version"));
-    FollowedFeed feed{0, "club", "http://club.example/komba-feed.json", ""};
-    EXPECT_EQ(FollowOutcome::Followed, store.Follow(feed)) << store.ProblemText();
+    struct Case {
+        const char* layout;
+        std::string back;  // SQL that takes a store of today back to that layout
+    };
+    const Case cases[] = {
+        {"before feeds", dropDefaults +
+                             "DROP INDEX setups_feed_name; ALTER TABLE setups DROP COLUMN feed_id; "
+                             "DROP TABLE feeds; PRAGMA user_version = 1;"},
+        {"before factory defaults", dropDefaults + "PRAGMA user_version = 2;"},
+    };
+    for (const Case& c : cases) {
+        StoreFolder folder;
+        const std::string path = folder.File(kSetupStoreName);
+        {
+            SetupStore store(folder.path());
+            komba::Setup s = SampleSetup(c.layout);
+            ASSERT_EQ(SaveOutcome::Saved, store.Save(s, false));
+        }
+        ASSERT_TRUE(Sql(path, c.back).empty()) << c.layout;
+        SetupStore store(folder.path());
+        std::optional<komba::Setup> kept = store.Find(c.layout);
+        ASSERT_TRUE(kept.has_value()) << c.layout << ": " << store.ProblemText();
+        komba::Setup expected = SampleSetup(c.layout);
+        expected.defaults = FactoryDefaults{};
+        ExpectSameValues(expected, *kept);
+        EXPECT_EQ(std::vector<std::string>{"3"}, Sql(path, "PRAGMA user_version")) << c.layout;
+        FollowedFeed feed{0, "club", "http://club.example/komba-feed.json", ""};
+        EXPECT_EQ(FollowOutcome::Followed, store.Follow(feed)) << store.ProblemText();
+        // A setup saved now keeps its defaults.
+        komba::Setup fresh = SampleSetup("new one");
+        ASSERT_EQ(SaveOutcome::Saved, store.Save(fresh, false));
+        std::optional<komba::Setup> back = store.Find("new one");
+        ASSERT_TRUE(back.has_value());
+        ExpectSameValues(fresh, *back);
+    }
 }
 
 // Fetched setups sit beside the user's own without taking their names, are

@@ -97,6 +97,12 @@ inline Setup SampleSetup(const std::string& name, int lot1 = 17, int lot2 = 42) 
     for (size_t i = 0; i < s.custom.size(); ++i) s.custom[i] = static_cast<uint8_t>(200 + i);
     s.rotation = 1;
     s.rotationOptionCount = 2;
+    s.defaults.known = true;
+    for (int n = 1; n <= kParameterCount; ++n) s.defaults.options[n] = 1 + (n * 3 % counts[n]);
+    for (size_t i = 0; i < s.defaults.custom.size(); ++i) {
+        s.defaults.custom[i] = static_cast<uint8_t>(100 + i);
+    }
+    s.defaults.rotation = 0;
     return s;
 }
 

@@ -2,13 +2,15 @@
 # komba.exe under wine against escsim through a COM port, side by side with the
 # Linux komba against its own escsim with the same profile: read, send and flash
 # must print the same and leave the simulated ESCs in the same state.
-#   komba-e2e.sh WINE-RUN PREFIX KOMBA.EXE HOST-BUILD WORKDIR
+#   komba-e2e.sh WINE-RUN PREFIX KOMBA.EXE HOST-BUILD WORKDIR [SHEETS]
+# SHEETS is 1 when komba.exe was built with setup sheets (a Qt with its PDF writer).
 set -uo pipefail
 run="$1"
 prefix="$2"
 exe="$3"
 host="$4"
 work="$5"
+sheets="${6:-0}"
 escsim="$host/sim/escsim"
 mkspg="$host/sim/mkspg"
 komba="$host/komba"
@@ -104,6 +106,23 @@ cp "$work/lin-assets/r-drift V31.spg" "$work/win-assets/"
 EMPTY_OK=1 both flash --yes flash "Drift V31 - for Solvanta R"
 grep -q "OK: Download Success" "$work/flash.win.errlf" || fail "flash: no success on Windows"
 same_state flash
+stop
+
+# Setup sheets: a build without them says so plainly and writes nothing; a build
+# with them writes a PDF of a setup saved from the simulated ESC.
+start win "" || exit 1
+"$run" "$prefix" "$exe" --port "COM$com" --data "Z:$work/win-data" setups save wet \
+  >/dev/null 2>"$work/sheet-save.err" || fail "setups save: $(cat "$work/sheet-save.err")"
+"$run" "$prefix" "$exe" --data "Z:$work/win-data" setups sheet wet "Z:$work/wet.pdf" \
+  >/dev/null 2>"$work/sheet.err"
+status=$?
+if [ "$sheets" = 1 ]; then
+  [ "$status" -eq 0 ] && head -c 5 "$work/wet.pdf" | grep -q '%PDF-' ||
+    fail "setups sheet: no PDF ($(cat "$work/sheet.err"))"
+else
+  [ "$status" -eq 1 ] && grep -q "cannot write setup sheets" "$work/sheet.err" &&
+    [ ! -e "$work/wet.pdf" ] || fail "setups sheet: not refused plainly ($(cat "$work/sheet.err"))"
+fi
 stop
 
 if [ "$failures" -ne 0 ]; then
