@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "setups/Json.h"
+#include "settings/Json.h"
 #include "tests/cli/JsonFields.h"
 #include "tests/cli/KombaRun.h"
 #include "tests/support/EscsimProcess.h"
