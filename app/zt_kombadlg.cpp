@@ -262,10 +262,12 @@ void CZT_KombaDlg::CreateControls() {
     connect(busyView_, &BusyView::cancelPressed, this, [this] { host_.RequestCancel(); });
     teamList_ = new QTreeWidget(this);
     teamList_->setRootIsDecorated(false);
-    teamList_->setUniformRowHeights(true);
+    teamList_->setUniformRowHeights(false);
+    teamList_->setWordWrap(true);
+    teamList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    teamList_->header()->setSectionResizeMode(QHeaderView::Stretch);
     teamList_->setAllColumnsShowFocus(true);
     teamList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    teamList_->header()->setStretchLastSection(false);
     teamList_->header()->setMinimumSectionSize(24);
     teamList_->setStyleSheet(QStringLiteral(
         "QTreeWidget { background: rgb(18, 22, 30); color: white; border: 1px solid rgb(0, 170, "
@@ -1053,17 +1055,25 @@ void CZT_KombaDlg::ShowTeamEntries(const std::vector<std::string>& columns,
     // Filled without telling the controller: a new list chooses nothing.
     const QSignalBlocker quiet(teamList_);
     teamList_->clear();
-    QStringList titles;
-    for (const std::string& c : columns) titles << Text(c);
-    teamList_->setColumnCount(static_cast<int>(titles.size()));
-    teamList_->setHeaderLabels(titles);
+    // One entry, two lines: its first field (the class or the name) above the rest.
+    // Side by side, four fields need more room than the small layout's list has:
+    // dates and names were cut and the list scrolled sideways.
+    const auto twoLines = [](const std::vector<std::string>& fields, const char* between) {
+        QString text = fields.empty() ? QString() : Text(fields[0]);
+        QStringList rest;
+        for (size_t i = 1; i < fields.size(); ++i) {
+            if (!fields[i].empty()) rest << Text(fields[i]);
+        }
+        if (!rest.isEmpty()) text += QLatin1String(between) + rest.join(QStringLiteral(" \u00b7 "));
+        return text;
+    };
+    teamList_->setColumnCount(1);
+    teamList_->setHeaderLabels({twoLines(columns, " / ")});
     for (const auto& row : rows) {
-        QStringList texts;
-        for (const std::string& t : row) texts << Text(t);
-        auto* item = new QTreeWidgetItem(teamList_, texts);
-        for (int c = 0; c < texts.size(); ++c) item->setToolTip(c, texts[c]);
+        const QString text = twoLines(row, "\n");
+        auto* item = new QTreeWidgetItem(teamList_, QStringList{text});
+        item->setToolTip(0, text);
     }
-    for (int c = 0; c < teamList_->columnCount(); ++c) teamList_->resizeColumnToContents(c);
     if (chosen >= 0 && chosen < teamList_->topLevelItemCount()) {
         teamList_->setCurrentItem(teamList_->topLevelItem(chosen));
     }

@@ -288,8 +288,9 @@ void TeamPage::SaveCurrent() {
     setup.name = name;
     SaveOutcome outcome = store.Save(setup, false);
     if (outcome == SaveOutcome::NameTaken) {
-        if (!surface_.AskYesNo("A setup named " + Quoted(name) + " exists. Replace it?",
-                               kSaveCaption)) {
+        // A Yes loses the setup saved under that name: Enter must not say it.
+        if (!surface_.AskBeforeLoss("A setup named " + Quoted(name) + " exists. Replace it?",
+                                    "", kSaveCaption)) {
             return;
         }
         outcome = store.Save(setup, true);
@@ -410,7 +411,7 @@ void TeamPage::ExportChosen() {
     std::string why;
     ExportOutcome outcome = ExportSetupFile(chosen, path, false, store.Path(), why);
     if (outcome == ExportOutcome::Exists) {
-        if (!surface_.AskYesNo(path + " exists. Replace it?", kExportCaption)) return;
+        if (!surface_.AskBeforeLoss(path + " exists. Replace it?", "", kExportCaption)) return;
         outcome = ExportSetupFile(chosen, path, true, store.Path(), why);
     }
     switch (outcome) {

@@ -25,6 +25,12 @@ public:
         if (whileAsked) whileAsked();
         return host.AskYesNo(text, caption);
     }
+    // A question whose Yes loses something (the window makes No its default).
+    bool AskBeforeLoss(const std::string& text, const std::string& detail,
+                       const std::string& caption) override {
+        lossQuestions.push_back(text);
+        return WindowSurface::AskBeforeLoss(text, detail, caption);
+    }
     void ShowControl(int id, bool show) override {
         shown[id] = show;
         events.push_back((show ? "show " : "hide ") + std::to_string(id));
@@ -146,6 +152,7 @@ public:
         std::string caption;
     };
     std::vector<Box> boxes;
+    std::vector<std::string> lossQuestions;
     std::map<int, bool> shown;
     std::map<int, Rect> placed;
     std::map<int, std::pair<int, int>> pictures;

@@ -161,6 +161,12 @@ TEST(TeamPage, SavingAsksANameAndNeverReplacesUnasked) {
         t.controller.OnButton(kSaveSetupButton);
         EXPECT_EQ(t.surface.textPrompts.size(), 1u) << c.name;
         EXPECT_EQ(t.surface.boxes.empty() ? "" : t.surface.boxes.back().text, c.said) << c.name;
+        // Replacing loses the setup saved under the name: asked as such, No by default.
+        const bool taken = c.typed && c.typed->find("Dry") != std::string::npos;
+        EXPECT_EQ(t.surface.lossQuestions,
+                  taken ? std::vector<std::string>{"A setup named \"Dry\" exists. Replace it?"}
+                        : std::vector<std::string>{})
+            << c.name;
         SetupStore store(t.dir.File("data"));
         ASSERT_TRUE(store.Open());
         const std::optional<komba::Setup> dry = store.Find("Dry");

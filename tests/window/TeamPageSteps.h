@@ -28,14 +28,28 @@ inline void ClickText(SimWindow& s, int id) {
     s.Click(at.x(), at.y());
 }
 
-// The texts of one column of the list, top to bottom.
-inline std::vector<std::string> ListColumn(const SimWindow& s, int column) {
+// The fields of one entry of the list: its first line, then each field of the
+// second line (the window shows an entry as two lines, the rest joined by " · ").
+inline std::vector<std::string> EntryFields(const SimWindow& s, int row) {
+    const QString text = s.dlg->TeamList()->topLevelItem(row)->text(0);
+    std::vector<std::string> fields = {text.section(QLatin1Char('\n'), 0, 0).toStdString()};
+    const QString rest = text.section(QLatin1Char('\n'), 1);
+    if (!rest.isEmpty()) {
+        for (const QString& f : rest.split(QStringLiteral(" \u00b7 "))) {
+            fields.push_back(f.toStdString());
+        }
+    }
+    return fields;
+}
+
+// One field of every entry of the list, top to bottom (see EntryFields).
+inline std::vector<std::string> ListColumn(const SimWindow& s, int field) {
     std::vector<std::string> texts;
     QTreeWidget* list = s.dlg->TeamList();
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        texts.push_back(list->topLevelItem(i)->text(column).toStdString());
+        const std::vector<std::string> fields = EntryFields(s, i);
+        texts.push_back(field < static_cast<int>(fields.size()) ? fields[field] : std::string());
     }
     return texts;
 }
-
 }  // namespace komba::test

@@ -11,7 +11,11 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -117,10 +121,12 @@ TEST(WindowTeamPage, TeamSettingOpensTheDriversAndReadSettingTakesAnEntryThatSen
     EXPECT_FALSE(s.Shown(kTeamDriver0)) << "the list takes the drivers' place";
     QTreeWidget* list = s.dlg->TeamList();
     ASSERT_EQ(list->topLevelItemCount(), 2) << "Dura's two entries only";
-    EXPECT_EQ(list->topLevelItem(0)->text(0), "Touring") << "newest code first";
-    EXPECT_EQ(list->topLevelItem(1)->text(0), "Mod 2WD");
-    EXPECT_EQ(list->topLevelItem(1)->text(2), "XR10 Pro");
-    EXPECT_EQ(list->topLevelItem(1)->text(3), "V4.1");
+    EXPECT_EQ(EntryFields(s, 0)[0], "Touring") << "newest code first";
+    const std::vector<std::string> second = EntryFields(s, 1);
+    ASSERT_EQ(second.size(), 4u) << list->topLevelItem(1)->text(0).toStdString();
+    EXPECT_EQ(second[0], "Mod 2WD");
+    EXPECT_EQ(second[2], "XR10 Pro");
+    EXPECT_EQ(second[3], "V4.1");
 
     ClickRow(s, 1);
     const EscSettings& settings = s.dlg->Link().settings;
@@ -155,6 +161,38 @@ TEST(WindowTeamPage, TeamSettingOpensTheDriversAndReadSettingTakesAnEntryThatSen
     }
 }
 
+// The team list in the small layout: every entry whole, no sideways scroll. Four
+// fields side by side cut the date and the class and needed a sideways scroll.
+TEST(WindowTeamPage, TheListShowsEveryEntryWholeWithoutScrollingSideways) {
+    TeamWindow s;
+    ASSERT_TRUE(s.ok());
+    ASSERT_FALSE(s.dlg->Controller().large());
+    s.ClickButton(kTeamSettingButton);
+    s.ClickButton(kTeamDriver1);
+    QTreeWidget* list = s.dlg->TeamList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "a sideways scroll";
+    const QFontMetrics metrics(list->font());
+    const int width = list->columnWidth(0);
+    EXPECT_LE(width, list->viewport()->width());
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        const QString text = item->text(0);
+        // Each line in one piece within the column, the whole entry within its row.
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+        }
+        EXPECT_GE(list->visualItemRect(item).height(),
+                  static_cast<int>(text.count(QLatin1Char('\n')) + 1) * metrics.lineSpacing())
+            << text.toStdString();
+        EXPECT_NE(text.indexOf(QStringLiteral("2026-05-0")), -1) << "the date is shown";
+    }
+    const QString header = list->headerItem()->text(0);
+    EXPECT_LE(metrics.horizontalAdvance(header), list->header()->width()) << header.toStdString();
+}
+
 TEST(WindowTeamPage, ASavedSetupIsTakenWholeAndWritten) {
     TeamWindow s;
     ASSERT_TRUE(s.ok());
@@ -179,7 +217,7 @@ TEST(WindowTeamPage, ASavedSetupIsTakenWholeAndWritten) {
     QTreeWidget* list = s.dlg->TeamList();
     ASSERT_TRUE(s.Shown(kTeamList));
     ASSERT_EQ(list->topLevelItemCount(), 1);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), "Wet track");
+    EXPECT_EQ(EntryFields(s, 0)[0], "Wet track");
     ClickRow(s, 0);
     EXPECT_TRUE(s.dlg->TeamPanelText().contains("Wet track"));
     ClickText(s, kReadTeamSetupButton);
