@@ -264,6 +264,9 @@ void CZT_KombaDlg::CreateControls() {
     teamList_->setRootIsDecorated(false);
     teamList_->setUniformRowHeights(false);
     teamList_->setWordWrap(true);
+    teamList_->setTextElideMode(Qt::ElideNone);
+    // The entries read on their own; a header naming four fields did not fit.
+    teamList_->setHeaderHidden(true);
     teamList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     teamList_->header()->setSectionResizeMode(QHeaderView::Stretch);
     teamList_->setAllColumnsShowFocus(true);
@@ -1069,10 +1072,17 @@ void CZT_KombaDlg::ShowTeamEntries(const std::vector<std::string>& columns,
     };
     teamList_->setColumnCount(1);
     teamList_->setHeaderLabels({twoLines(columns, " / ")});
+    // The view does not grow a row for text it wraps: each row is given the height
+    // its text takes at the list's width (less the item's own margins).
+    const QFontMetrics metrics(teamList_->font());
+    const int textWidth = std::max(40, teamList_->viewport()->width() - 10);
     for (const auto& row : rows) {
         const QString text = twoLines(row, "\n");
         auto* item = new QTreeWidgetItem(teamList_, QStringList{text});
         item->setToolTip(0, text);
+        const QRect needed =
+            metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text);
+        item->setSizeHint(0, QSize(textWidth, needed.height() + 6));
     }
     if (chosen >= 0 && chosen < teamList_->topLevelItemCount()) {
         teamList_->setCurrentItem(teamList_->topLevelItem(chosen));

@@ -81,9 +81,14 @@ inline void PutFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A link counts as there, even when it points nowhere (Windows has no links to ask about).
 inline bool Exists(const std::string& path) {
     struct stat st {};
+#ifdef _WIN32
+    return ::stat(path.c_str(), &st) == 0;
+#else
     return ::lstat(path.c_str(), &st) == 0;
+#endif
 }
 
 // Runs SQL on a database file; rows as texts, or {"error: ..."}.

@@ -167,30 +167,43 @@ TEST(WindowTeamPage, TheListShowsEveryEntryWholeWithoutScrollingSideways) {
     TeamWindow s;
     ASSERT_TRUE(s.ok());
     ASSERT_FALSE(s.dlg->Controller().large());
+    std::string model;
+    {
+        SetupStore store(s.dir.File("data"));
+        ASSERT_TRUE(store.Open()) << store.ProblemText();
+        komba::Setup mine = SetupFromSettings(s.dlg->Link().settings, SetupValues::Held);
+        mine.name = "Club race on the long outdoor track, dry";
+        model = mine.esc.model;
+        ASSERT_FALSE(model.empty());
+        ASSERT_EQ(store.Save(mine, false), SaveOutcome::Saved);
+    }
+    QTreeWidget* list = s.dlg->TeamList();
+    const auto everyEntryWhole = [&](const char* page, const std::string& expected) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(list->isVisible());
+        ASSERT_GT(list->topLevelItemCount(), 0);
+        QApplication::processEvents();
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "a sideways scroll";
+        const QFontMetrics metrics(list->font());
+        const int width = list->columnWidth(0);
+        EXPECT_LE(width, list->viewport()->width());
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            const QString text = item->text(0);
+            // The whole entry within its row: wrapped where a line is too long, never cut.
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text);
+            EXPECT_LE(needed.width(), width) << text.toStdString();
+            EXPECT_GE(list->visualItemRect(item).height(), needed.height()) << text.toStdString();
+            EXPECT_NE(text.indexOf(QString::fromStdString(expected)), -1) << text.toStdString();
+        }
+    };
     s.ClickButton(kTeamSettingButton);
     s.ClickButton(kTeamDriver1);
-    QTreeWidget* list = s.dlg->TeamList();
-    ASSERT_TRUE(list->isVisible());
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    QApplication::processEvents();
-    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "a sideways scroll";
-    const QFontMetrics metrics(list->font());
-    const int width = list->columnWidth(0);
-    EXPECT_LE(width, list->viewport()->width());
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = list->topLevelItem(i);
-        const QString text = item->text(0);
-        // Each line in one piece within the column, the whole entry within its row.
-        for (const QString& line : text.split(QLatin1Char('\n'))) {
-            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
-        }
-        EXPECT_GE(list->visualItemRect(item).height(),
-                  static_cast<int>(text.count(QLatin1Char('\n')) + 1) * metrics.lineSpacing())
-            << text.toStdString();
-        EXPECT_NE(text.indexOf(QStringLiteral("2026-05-0")), -1) << "the date is shown";
-    }
-    const QString header = list->headerItem()->text(0);
-    EXPECT_LE(metrics.horizontalAdvance(header), list->header()->width()) << header.toStdString();
+    everyEntryWhole("a driver's team settings", "XR10 Pro");
+    s.ClickButton(kTeamSettingButton);
+    ClickText(s, kMySetupsButton);
+    everyEntryWhole("my setups", model);
 }
 
 TEST(WindowTeamPage, ASavedSetupIsTakenWholeAndWritten) {
