@@ -38,18 +38,6 @@ namespace komba {
 
 namespace {
 
-const char* KindText(SetupKind kind) {
-    switch (kind) {
-        case SetupKind::Automatic:
-            return "auto";
-        case SetupKind::Fetched:
-            return "feed";
-        case SetupKind::Saved:
-            break;
-    }
-    return "saved";
-}
-
 // What the user types to find the setup: a fetched one as FEED/NAME, so that
 // the list shows where it came from.
 std::string ListedName(const Setup& s) {
@@ -117,7 +105,7 @@ JsonValue SetupSummaryJson(const Setup& s) {
     JsonValue j = JsonValue::Object();
     j.Set("id", JsonValue::Number(static_cast<double>(s.id)));
     j.Set("name", JsonValue::String(s.name));
-    j.Set("kind", JsonValue::String(KindText(s.kind)));
+    j.Set("kind", JsonValue::String(SetupKindText(s.kind)));
     j.Set("escModel", JsonValue::String(s.esc.model));
     j.Set("firmware", JsonValue::String(s.esc.firmwareName));
     j.Set("when", JsonValue::String(s.when));
@@ -151,7 +139,7 @@ int ListSetups(SetupStore& store, bool json, std::FILE* out, std::FILE* err) {
     for (const Setup& s : setups) {
         char id[32];
         std::snprintf(id, sizeof id, "%5lld  ", static_cast<long long>(s.id));
-        PrintLine(out, id + Column(ListedName(s), nameWidth) + "  " + Column(KindText(s.kind), 5) +
+        PrintLine(out, id + Column(ListedName(s), nameWidth) + "  " + Column(SetupKindText(s.kind), 5) +
                            "  " + Column(s.esc.model, modelWidth) + "  " +
                            Column(s.esc.firmwareName, firmwareWidth) + "  " + s.when);
     }
@@ -166,7 +154,7 @@ int ShowSetup(const Setup& s, bool json, std::FILE* out) {
     std::fprintf(out,
                  "Setup:        %s (id %lld, %s)\n"
                  "%-14s%s\n",
-                 Printable(ListedName(s)).c_str(), static_cast<long long>(s.id), KindText(s.kind),
+                 Printable(ListedName(s)).c_str(), static_cast<long long>(s.id), SetupKindText(s.kind),
                  s.kind == SetupKind::Saved       ? "Saved:"
                  : s.kind == SetupKind::Automatic ? "Kept:"
                                                   : "Dated:",

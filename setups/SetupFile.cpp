@@ -26,17 +26,6 @@ namespace komba {
 
 namespace {
 
-const char* KindText(SetupKind kind) {
-    switch (kind) {
-        case SetupKind::Automatic:
-            return "auto";
-        case SetupKind::Fetched:
-            return "feed";
-        case SetupKind::Saved:
-            break;
-    }
-    return "saved";
-}
 
 bool PathExists(const std::string& path) {
     struct stat st {};
@@ -227,7 +216,7 @@ JsonValue SetupJson(const Setup& s) {
     j.Set("id", JsonValue::Number(static_cast<double>(s.id)));
     j.Set("name", JsonValue::String(s.name));
     j.Set("note", JsonValue::String(s.note));
-    j.Set("kind", JsonValue::String(KindText(s.kind)));
+    j.Set("kind", JsonValue::String(SetupKindText(s.kind)));
     j.Set("when", JsonValue::String(s.when));
     j.Set("rotationCount", JsonValue::Number(s.rotationOptionCount));
     if (s.kind == SetupKind::Fetched) j.Set("source", JsonValue::String(s.source));
@@ -390,5 +379,17 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) { return SameFile(a, b); }
+
+const char* SetupKindText(SetupKind kind) {
+    switch (kind) {
+        case SetupKind::Automatic:
+            return "auto";
+        case SetupKind::Fetched:
+            return "feed";
+        case SetupKind::Saved:
+            break;
+    }
+    return "saved";
+}
 
 }  // namespace komba

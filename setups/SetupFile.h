@@ -29,6 +29,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
 // True when both paths name one existing file.
 bool IsSameFile(const std::string& a, const std::string& b);
 
+// The kind as a setup's file and `komba setups list` name it: "saved", "auto", "feed".
+const char* SetupKindText(SetupKind kind);
+
 // The setup as its file holds it.
 std::string SetupFileText(const Setup& setup);
 
